@@ -1,0 +1,145 @@
+#include "Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace lodrin {
+
+Database::Database(const QString &connectionName, QObject *parent)
+    : QObject(parent), m_connectionName(connectionName)
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+QString Database::storePath(const QString &folder)
+{
+    return QDir(folder).filePath(QString::fromLatin1(kFileName));
+}
+
+QString Database::filePath() const
+{
+    return storePath(m_folder);
+}
+
+bool Database::configure(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    // synchronous=FULL: a committed change is on the disk when the commit
+    // returns, which is what the after-store flush of every table asks for.
+    for (const char *pragma : {"PRAGMA synchronous=FULL", "PRAGMA journal_mode=DELETE", "PRAGMA busy_timeout=3000"}) {
+        if (!q.exec(QString::fromLatin1(pragma))) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Database::open(const QString &folder, QString *error)
+{
+    close();
+    const QString path = storePath(folder);
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = tr("Az adatbázis fájl nem található: %1").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(path);
+    QString message;
+    bool ok = db.open();
+    if (!ok) {
+        message = db.lastError().text();
+    } else {
+        QSqlQuery probe(db);
+        ok = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && configure(db, &message);
+        if (!ok && message.isEmpty())
+            message = probe.lastError().text();
+    }
+    if (!ok) {
+        if (error)
+            *error = message;
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return false;
+    }
+    m_folder = folder;
+    return true;
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_folder.clear();
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool Database::exec(const QString &sql, QString *error)
+{
+    QSqlQuery q(connection());
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+void Database::notifyChanged(const QString &table, QObject *source)
+{
+    emit tableChanged(table, source);
+}
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    m_active = m_db.connection().transaction();
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::commit(QString *error)
+{
+    if (!m_active)
+        return false;
+    QSqlDatabase c = m_db.connection();
+    if (!c.commit()) {
+        if (error)
+            *error = c.lastError().text();
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (m_active)
+        m_db.connection().rollback();
+    m_active = false;
+}
+
+} // namespace lodrin

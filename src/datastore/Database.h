@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace lodrin {
+
+// The one connection to a data folder. Every table and query of a program
+// attaches to it; changes made through it are announced with tableChanged()
+// so that open cursors over the same or a looked-up table can follow.
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kFileName = "regiszter.sqlite";
+
+    explicit Database(const QString &connectionName = QStringLiteral("regiszter"), QObject *parent = nullptr);
+    ~Database() override;
+
+    // Opens the store of `folder`. Fails, with the reason in `error`, when the
+    // folder holds no store or the file is not a usable database.
+    bool open(const QString &folder, QString *error = nullptr);
+    void close();
+    bool isOpen() const;
+
+    QString folder() const { return m_folder; }
+    QString filePath() const;
+    QSqlDatabase connection() const;
+    static QString storePath(const QString &folder);
+
+    // Runs one statement without parameters; the engine's message on failure.
+    bool exec(const QString &sql, QString *error = nullptr);
+
+    // Announce that rows of `table` were stored or deleted by `source`.
+    void notifyChanged(const QString &table, QObject *source);
+
+    // Applies the connection settings every store relies on: each committed
+    // change is on disk before the call that made it returns.
+    static bool configure(QSqlDatabase &db, QString *error);
+
+signals:
+    void tableChanged(const QString &table, QObject *source);
+
+private:
+    QString m_connectionName;
+    QString m_folder;
+};
+
+// Rolls back unless commit() was called: a unit of stores that is all or nothing.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit(QString *error = nullptr);
+    void rollback();
+
+private:
+    Database &m_db;
+    bool m_active = false;
+};
+
+} // namespace lodrin

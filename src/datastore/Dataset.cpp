@@ -1,0 +1,149 @@
+#include "Dataset.h"
+
+#include "Format.h"
+
+namespace lodrin {
+
+const Field *Dataset::field(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : &m_fields.at(i);
+}
+
+void Dataset::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void Dataset::first()
+{
+    moveTo(0);
+    m_bof = true;
+}
+
+void Dataset::last()
+{
+    moveTo(recordCount() - 1);
+    m_eof = true;
+}
+
+void Dataset::next()
+{
+    if (m_index + 1 < recordCount())
+        moveTo(m_index + 1);
+    else
+        m_eof = true;
+}
+
+void Dataset::prior()
+{
+    if (m_index > 0)
+        moveTo(m_index - 1);
+    else
+        m_bof = true;
+}
+
+bool Dataset::moveTo(int index)
+{
+    const int count = recordCount();
+    if (index < 0 || index >= count) {
+        m_eof = m_bof = count == 0;
+        return false;
+    }
+    m_eof = m_bof = false;
+    if (index == m_index && !m_buffer.isEmpty())
+        return true;
+    m_index = index;
+    loadCurrent();
+    return true;
+}
+
+void Dataset::loadCurrent()
+{
+    if (m_index >= 0 && m_index < recordCount())
+        m_buffer = readRow(m_index);
+    else
+        m_buffer = QVector<QVariant>(m_fields.size());
+    announceCurrent();
+}
+
+void Dataset::applyCalculated(QVector<QVariant> &values) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const Field &f = m_fields.at(i);
+        if (f.kind == Field::Kind::Calculated && f.calculate)
+            values[i] = f.calculate(Record(&m_fields, values));
+    }
+}
+
+QVariant Dataset::value(int field) const
+{
+    return field >= 0 && field < m_buffer.size() ? m_buffer.at(field) : QVariant();
+}
+
+QVariant Dataset::value(const QString &field) const
+{
+    return value(fieldIndex(field));
+}
+
+QString Dataset::displayText(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? QString() : format::displayText(m_fields.at(i), value(i));
+}
+
+QString Dataset::displayTextAt(int row, int field)
+{
+    if (field < 0 || field >= m_fields.size())
+        return QString();
+    return format::displayText(m_fields.at(field), valueAt(row, field));
+}
+
+void Dataset::disableControls()
+{
+    ++m_disabled;
+}
+
+void Dataset::enableControls()
+{
+    if (m_disabled == 0 || --m_disabled > 0)
+        return;
+    if (m_pendingReset) {
+        m_pendingReset = false;
+        emit rowsReset();
+    }
+    emit currentChanged();
+}
+
+void Dataset::announceCurrent()
+{
+    if (m_disabled == 0)
+        emit currentChanged();
+}
+
+void Dataset::announceRowsReset()
+{
+    if (m_disabled == 0)
+        emit rowsReset();
+    else
+        m_pendingReset = true;
+}
+
+void Dataset::announceRowChanged(int index)
+{
+    if (m_disabled == 0)
+        emit rowChanged(index);
+    else
+        m_pendingReset = true;
+}
+
+bool Dataset::fail(const QString &message)
+{
+    m_lastError = message;
+    return false;
+}
+
+} // namespace lodrin

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Field.h"
+
+#include <QObject>
+#include <QVariant>
+#include <QVector>
+
+namespace lodrin {
+
+// Rows in an order with one current row, as every window sees its data:
+// the common part of tables (editable, read on demand) and queries (read-only,
+// read at once). Several views may follow one dataset; disableControls()
+// stops them following during a long walk.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    using QObject::QObject;
+
+    const QVector<Field> &fields() const { return m_fields; }
+    int fieldIndex(const QString &name) const { return lodrin::fieldIndex(m_fields, name); }
+    const Field *field(const QString &name) const;
+
+    State state() const { return m_state; }
+    bool isOpen() const { return m_state != State::Inactive; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+
+    virtual int recordCount() const = 0;
+    bool isEmpty() const { return recordCount() == 0; }
+    // Position of the current row in the current order, counted from 1; 0 when empty.
+    int recNo() const { return m_index < 0 ? 0 : m_index + 1; }
+    int currentIndex() const { return m_index; }
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Makes row `index` (from 0) current; false when there is no such row.
+    bool moveTo(int index);
+
+    // The current row; while editing, the edited values.
+    QVariant value(const QString &field) const;
+    QVariant value(int field) const;
+    QString displayText(const QString &field) const;
+    Record currentRecord() const { return Record(&m_fields, m_buffer); }
+
+    // A value of any row, for grids; cheap for rows near each other.
+    virtual QVariant valueAt(int row, int field) = 0;
+    QString displayTextAt(int row, int field);
+
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+    QString lastError() const { return m_lastError; }
+
+signals:
+    void stateChanged();
+    // The current row moved, or its values were read again.
+    void currentChanged();
+    // One value of the current row's buffer changed while editing.
+    void fieldChanged(int field);
+    // The rows were read again, re-ordered or re-filtered.
+    void rowsReset();
+    // The stored values of one row changed.
+    void rowChanged(int index);
+    void afterPost();
+    void afterCancel();
+    void afterDelete();
+
+protected:
+    // Values of row `index` in field order (calculated fields included).
+    virtual QVector<QVariant> readRow(int index) = 0;
+
+    void setFields(QVector<Field> fields) { m_fields = std::move(fields); }
+    void setState(State state);
+    // Re-reads the buffer from row m_index and tells the views.
+    void loadCurrent();
+    void applyCalculated(QVector<QVariant> &values) const;
+    void announceCurrent();
+    void announceRowsReset();
+    void announceRowChanged(int index);
+    bool fail(const QString &message);
+
+    QVector<Field> m_fields;
+    QVector<QVariant> m_buffer;
+    int m_index = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    QString m_lastError;
+
+private:
+    State m_state = State::Inactive;
+    int m_disabled = 0;
+    bool m_pendingReset = false;
+};
+
+} // namespace lodrin

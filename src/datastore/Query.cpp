@@ -1,0 +1,169 @@
+#include "Query.h"
+
+#include "Database.h"
+#include "Format.h"
+#include "Schema.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lodrin {
+namespace {
+
+QVariant storageValue(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: return format::toStorage(FieldType::Date, v);
+    case QMetaType::QDateTime: return format::toStorage(FieldType::DateTime, v);
+    default: return v;
+    }
+}
+
+bool prepareAndExec(QSqlQuery &q, const QString &sql, const QVariantMap &params, QString *error)
+{
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+        q.bindValue(name, storageValue(it.value()));
+    }
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// A result column takes the type of the catalogue column of that name when
+// every table that has one agrees on it (dates, above all, come back as text).
+FieldType guessType(const QSqlField &f)
+{
+    std::optional<FieldType> known;
+    for (const TableDef &t : schema::tables()) {
+        if (const ColumnDef *c = t.column(f.name())) {
+            const FieldType type = c->type == FieldType::AutoInc ? FieldType::Integer : c->type;
+            if (known && *known != type)
+                return FieldType::Text;
+            known = type;
+        }
+    }
+    if (known)
+        return *known;
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: return FieldType::Integer;
+    case QMetaType::Double: return FieldType::Float;
+    case QMetaType::Bool: return FieldType::Boolean;
+    default: return FieldType::Text;
+    }
+}
+
+} // namespace
+
+Query::Query(Database &db, QObject *parent) : Dataset(parent), m_db(db) {}
+
+void Query::bindValue(const QString &name, const QVariant &value)
+{
+    m_params.insert(name, value);
+}
+
+void Query::setFieldType(const QString &field, FieldType type)
+{
+    m_types.insert(field.toLower(), type);
+}
+
+void Query::setDisplayFormat(const QString &field, const QString &format)
+{
+    m_formats.insert(field.toLower(), format);
+}
+
+void Query::setLabel(const QString &field, const QString &label)
+{
+    m_labels.insert(field.toLower(), label);
+}
+
+bool Query::open()
+{
+    close();
+    m_lastError.clear();
+    QSqlQuery q(m_db.connection());
+    q.setForwardOnly(true);
+    QString error;
+    if (!prepareAndExec(q, m_sql, m_params, &error))
+        return fail(error);
+    const QSqlRecord rec = q.record();
+    QVector<Field> fields;
+    for (int i = 0; i < rec.count(); ++i) {
+        Field f;
+        f.name = rec.fieldName(i);
+        const QString key = f.name.toLower();
+        f.type = m_types.contains(key) ? m_types.value(key) : guessType(rec.field(i));
+        f.displayFormat = m_formats.value(key);
+        f.label = m_labels.value(key);
+        fields.append(f);
+    }
+    setFields(fields);
+    while (q.next()) {
+        QVector<QVariant> row(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row[i] = format::fromStorage(fields.at(i).type, q.value(i));
+        m_rows.append(row);
+    }
+    setState(State::Browse);
+    m_index = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_bof = m_rows.isEmpty();
+    announceRowsReset();
+    loadCurrent();
+    return true;
+}
+
+void Query::close()
+{
+    if (!isOpen())
+        return;
+    m_rows.clear();
+    m_buffer.clear();
+    m_index = -1;
+    setState(State::Inactive);
+    announceRowsReset();
+}
+
+QVariant Query::valueAt(int row, int field)
+{
+    if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
+        return QVariant();
+    return m_rows.at(row).at(field);
+}
+
+QVector<QVariant> Query::readRow(int index)
+{
+    return index >= 0 && index < m_rows.size() ? m_rows.at(index) : QVector<QVariant>(m_fields.size());
+}
+
+bool Query::exec(Database &db, const QString &sql, const QVariantMap &params, QString *error, int *rowsAffected)
+{
+    QSqlQuery q(db.connection());
+    if (!prepareAndExec(q, sql, params, error))
+        return false;
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    return true;
+}
+
+std::optional<QVariant> Query::scalar(Database &db, const QString &sql, const QVariantMap &params, QString *error)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!prepareAndExec(q, sql, params, error))
+        return std::nullopt;
+    return q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace lodrin

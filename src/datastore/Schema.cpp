@@ -1,0 +1,294 @@
+#include "Schema.h"
+
+#include "SortKey.h"
+
+namespace lodrin {
+
+const ColumnDef *TableDef::column(const QString &name) const
+{
+    for (const ColumnDef &c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+const IndexDef *TableDef::index(const QString &name) const
+{
+    for (const IndexDef &i : indexes)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &i;
+    return nullptr;
+}
+
+const IndexDef *TableDef::indexOnFields(const QStringList &wanted) const
+{
+    for (const IndexDef &i : indexes) {
+        if (i.fields.size() != wanted.size())
+            continue;
+        bool same = true;
+        for (int k = 0; k < wanted.size() && same; ++k)
+            same = i.fields.at(k).compare(wanted.at(k), Qt::CaseInsensitive) == 0;
+        if (same)
+            return &i;
+    }
+    return nullptr;
+}
+
+namespace schema {
+namespace {
+
+constexpr auto T = FieldType::Text;
+constexpr auto I = FieldType::Integer;
+constexpr auto Auto = FieldType::AutoInc;
+constexpr auto N = FieldType::Float;
+constexpr auto D = FieldType::Date;
+constexpr auto M = FieldType::Memo;
+
+const QString kMoney = QStringLiteral("### ### ##0");
+const QString kRate = QStringLiteral("##0.00%");
+const QString kNumber5 = QStringLiteral("00000");
+const QString kMeasure = QStringLiteral("### ### ##0.00");
+
+ColumnDef col(const char *name, FieldType type, int size = 0, const QString &label = {},
+              const QString &format = {}, const QString &mask = {})
+{
+    return ColumnDef{QString::fromLatin1(name), type, size, label, format, mask};
+}
+
+IndexDef ci(const char *name, const char *field)
+{
+    return IndexDef{QString::fromLatin1(name), {QString::fromLatin1(field)}, true, false};
+}
+
+IndexDef plain(const char *name, QStringList fields, bool descending = false)
+{
+    return IndexDef{QString::fromLatin1(name), fields, false, descending};
+}
+
+QList<TableDef> buildTables()
+{
+    QList<TableDef> t;
+
+    t.append({QStringLiteral("cimke"),
+              {col("cimke", T, 25), col("felsomargo", N, 0, {}, kMeasure), col("szelsomargo", N, 0, {}, kMeasure),
+               col("cimkemagas", N, 0, {}, kMeasure), col("oszlop", I)},
+              {QStringLiteral("cimke")}, {}, {}});
+
+    t.append({QStringLiteral("irsz"),
+              {col("id", Auto), col("irsz", T, 6), col("varos", T, 25)},
+              {QStringLiteral("id")}, {},
+              {plain("hx_irsz_irsz", {QStringLiteral("irsz")})}});
+
+    t.append({QStringLiteral("ugyfel"),
+              {col("ugyfel", Auto),
+               col("ugyfel_nev", T, 75, QStringLiteral("szálláshely")),
+               col("sorszam", I, 0, QStringLiteral("sorszám"), kNumber5),
+               col("tipus", I),
+               col("aktiv", T, 1, QStringLiteral("aktív")),
+               col("cim_orszag", T, 6, QStringLiteral("ország")),
+               col("cim_irsz", T, 6, QStringLiteral("irsz")),
+               col("cim_varos", T, 25, QStringLiteral("város")),
+               col("cim_cim", T, 50, QStringLiteral("cím")),
+               col("lev_orszag", T, 6, QStringLiteral("lev.ország")),
+               col("lev_irsz", T, 6, QStringLiteral("lev.irsz")),
+               col("lev_varos", T, 25, QStringLiteral("lev.város")),
+               col("lev_cim", T, 50, QStringLiteral("lev.cím")),
+               col("honlap", T, 75),
+               col("letszam", I, 0, QStringLiteral("létszám")),
+               col("tol", T, 5, QStringLiteral("tól"), {}, QStringLiteral("!90.00;1;_")),
+               col("ig", T, 5, {}, {}, QStringLiteral("!90.00;1;_")),
+               col("udulesicsekk", T, 1, QStringLiteral("ü.cs.")),
+               col("kapcsolat", T, 50, QStringLiteral("kapcsolattartó")),
+               col("kapcs_mobil", T, 25, QStringLiteral("mobil 1.")),
+               col("kapcs_mobil2", T, 25, QStringLiteral("mobil 2.")),
+               col("kapcs_telefon", T, 25, QStringLiteral("telefon")),
+               col("kapcs_fax", T, 25, QStringLiteral("fax")),
+               col("kapcs_emil", T, 75, QStringLiteral("email")),
+               col("tulajdonos", T, 50),
+               col("tul_mobil", T, 25, QStringLiteral("tul.mobil 1.")),
+               col("tul_mobil2", T, 25, QStringLiteral("tul.mobil 2.")),
+               col("tul_telefon", T, 25, QStringLiteral("tul.telefon")),
+               col("tul_fax", T, 25, QStringLiteral("tul.fax")),
+               col("tul_emil", T, 75, QStringLiteral("tul.email")),
+               col("bankszamla", T, 24, QStringLiteral("bankszámla"), {},
+                   QStringLiteral("AAAAAAAA-AAAAAAAA-AAAAAAAA;0;_")),
+               col("jutalek", N, 0, QStringLiteral("jutalék %"), kRate),
+               col("ossz_dij", N, 0, QStringLiteral("össz.díj"), kMoney),
+               col("ossz_jut", N, 0, QStringLiteral("össz.jutalék"), kMoney),
+               col("megjegyzes", M, 0, QStringLiteral("megjegyzés")),
+               col("terulet", I),
+               col("szolgaltatas", M)},
+              {QStringLiteral("ugyfel")},
+              {plain("idx_sorszam", {QStringLiteral("sorszam")}), ci("idx_ugyfel_nev", "ugyfel_nev"),
+               ci("idx_orszag", "cim_orszag"), ci("idx_irsz", "cim_irsz")},
+              {}});
+
+    t.append({QStringLiteral("tulajdonos"),
+              {col("tulajdonos", T, 100), col("telefon", T, 25), col("mobil", T, 25), col("fax", T, 25),
+               col("irsz", T, 5), col("varos", T, 25), col("cim", T, 50), col("adoszam", T, 11),
+               col("bankszamlaszam", T, 24)},
+              {QStringLiteral("tulajdonos")}, {}, {}});
+
+    t.append({QStringLiteral("naplo"),
+              {col("naplo", Auto), col("felhasznalo", T, 20), col("datum", FieldType::DateTime),
+               col("sikeres", T, 1)},
+              {QStringLiteral("naplo")}, {}, {}});
+
+    t.append({QStringLiteral("tipus"),
+              {col("tipus", I), col("tipus_nev", T, 25, QStringLiteral("név"))},
+              {QStringLiteral("tipus")}, {ci("idx_tipus_nev", "tipus_nev")}, {}});
+
+    t.append({QStringLiteral("terulet"),
+              {col("terulet", Auto), col("terulet_nev", T, 25, QStringLiteral("név"))},
+              {QStringLiteral("terulet")}, {ci("idx_terulet_nev", "terulet_nev")}, {}});
+
+    t.append({QStringLiteral("foglalo"),
+              {col("foglalo", Auto), col("foglalo_nev", T, 50, QStringLiteral("név")),
+               col("cim_irsz", T, 6, QStringLiteral("irsz.")), col("cim_varos", T, 25, QStringLiteral("város")),
+               col("cim_cim", T, 50, QStringLiteral("cím")), col("mobil", T, 25), col("telefon", T, 25),
+               col("emil", T, 75, QStringLiteral("e-mail")), col("megjegyzes", M, 0, QStringLiteral("megjegyzés"))},
+              {QStringLiteral("foglalo")}, {ci("idx_foglalo_nev", "foglalo_nev")}, {}});
+
+    t.append({QStringLiteral("fizmod"),
+              {col("fizmod", Auto), col("fizmod_nev", T, 25, QStringLiteral("név"))},
+              {QStringLiteral("fizmod")}, {ci("idx_fizmod_nev", "fizmod_nev")}, {}});
+
+    t.append({QStringLiteral("megj"),
+              {col("ugyfel", I), col("doknev", T, 255), col("doknev_rovid", T, 255, QStringLiteral("rövid név")),
+               col("datum", D, 0, QStringLiteral("dátum"))},
+              {QStringLiteral("ugyfel"), QStringLiteral("doknev")}, {}, {}});
+
+    t.append({QStringLiteral("felhasznalo"),
+              {col("felhasznalo", T, 20), col("felhasznalo_nev", T, 20), col("jelszo", T, 128),
+               col("rendszergazda", T, 1), col("torzsszerkeszt", T, 1)},
+              {QStringLiteral("felhasznalo")}, {}, {}});
+
+    t.append({QStringLiteral("foglalas"),
+              {col("foglalas", Auto), col("foglalaz", I, 0, QStringLiteral("sorszám"), kNumber5),
+               col("ugyfel", I), col("dat_tol", D, 0, QStringLiteral("tól")), col("dat_ig", D, 0, QStringLiteral("ig")),
+               col("nap", I, 0, QStringLiteral("éj")), col("foglalo", I),
+               col("letszam_felnott", I, 0, QStringLiteral("felnőtt")),
+               col("letszam_gyerek", I, 0, QStringLiteral("gyermek")), col("fizmod", I),
+               col("jutalek", N, 0, QStringLiteral("jutalék%"), kRate),
+               col("ossz_dij", N, 0, QStringLiteral("össz.díj"), kMoney),
+               col("ossz_jut", N, 0, QStringLiteral("össz.jut"), kMoney), col("megjegyzes", M),
+               col("ar_fogl", N, 0, {}, kMoney), col("ar_helyszin", N, 0, {}, kMoney)},
+              {QStringLiteral("foglalas")}, {},
+              {plain("hx_foglalas_ugyfel", {QStringLiteral("ugyfel")}),
+               plain("hx_foglalas_foglalaz", {QStringLiteral("foglalaz")}),
+               plain("hx_foglalas_dat_tol", {QStringLiteral("dat_tol")})}});
+
+    t.append({QStringLiteral("ugyf_megj"),
+              {col("ugyf_megj", Auto), col("ugyfel", I), col("datum", D, 0, QStringLiteral("dátum")),
+               col("rovid", T, 50, QStringLiteral("rövid leírás")), col("megjegyzes", M)},
+              {QStringLiteral("ugyf_megj")}, {plain("idx_datum_desc", {QStringLiteral("datum")}, true)},
+              {plain("hx_ugyf_megj_ugyfel", {QStringLiteral("ugyfel")})}});
+
+    t.append({QStringLiteral("emil"),
+              {col("emil", T, 100), col("nev", T, 100), col("kuldve", FieldType::Boolean), col("csoport", I),
+               col("vnev", T, 50), col("knev", T, 50), col("honap", I), col("nap", I)},
+              {}, {}, {}});
+    return t;
+}
+
+} // namespace
+
+const QList<TableDef> &tables()
+{
+    static const QList<TableDef> all = buildTables();
+    return all;
+}
+
+QString normalizedTableName(const QString &name)
+{
+    QString n = name.trimmed().toLower();
+    if (n.endsWith(QLatin1String(".db")))
+        n.chop(3);
+    return n;
+}
+
+const TableDef *table(const QString &name)
+{
+    const QString n = normalizedTableName(name);
+    for (const TableDef &t : tables())
+        if (t.name == n)
+            return &t;
+    return nullptr;
+}
+
+QString sqlType(const ColumnDef &c)
+{
+    switch (c.type) {
+    case FieldType::Text: return QStringLiteral("VARCHAR(%1)").arg(c.size);
+    case FieldType::Integer: return QStringLiteral("INTEGER");
+    case FieldType::AutoInc: return QStringLiteral("INTEGER");
+    case FieldType::Float: return QStringLiteral("FLOAT");
+    case FieldType::Date: return QStringLiteral("DATE");
+    case FieldType::DateTime: return QStringLiteral("DATETIME");
+    case FieldType::Memo: return QStringLiteral("TEXT");
+    case FieldType::Boolean: return QStringLiteral("BOOLEAN");
+    }
+    return QStringLiteral("TEXT");
+}
+
+FieldType fieldTypeFromDeclaredType(const QString &declared)
+{
+    const QString d = declared.trimmed().toUpper();
+    if (d.startsWith(QLatin1String("INT")))
+        return FieldType::Integer;
+    if (d.startsWith(QLatin1String("FLOAT")) || d.startsWith(QLatin1String("REAL")) || d.startsWith(QLatin1String("DOUBLE"))
+        || d.startsWith(QLatin1String("NUMERIC")) || d.startsWith(QLatin1String("DECIMAL")))
+        return FieldType::Float;
+    if (d == QLatin1String("DATE"))
+        return FieldType::Date;
+    if (d.startsWith(QLatin1String("DATETIME")) || d.startsWith(QLatin1String("TIMESTAMP")))
+        return FieldType::DateTime;
+    if (d.startsWith(QLatin1String("BOOL")))
+        return FieldType::Boolean;
+    if (d.startsWith(QLatin1String("BLOB")) || d == QLatin1String("TEXT") || d == QLatin1String("MEMO"))
+        return FieldType::Memo;
+    return FieldType::Text;
+}
+
+QString createTableSql(const TableDef &t)
+{
+    QStringList parts;
+    const bool singleAutoKey = t.primaryKey.size() == 1 && t.column(t.primaryKey.first())
+                               && t.column(t.primaryKey.first())->type == FieldType::AutoInc;
+    for (const ColumnDef &c : t.columns) {
+        QString line = c.name + QLatin1Char(' ') + sqlType(c);
+        // AUTOINCREMENT: a deleted row's key is never given again, so rows that
+        // still refer to a deleted place never come to belong to a new one.
+        if (singleAutoKey && c.name == t.primaryKey.first())
+            line += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+        parts.append(line);
+    }
+    if (!singleAutoKey && !t.primaryKey.isEmpty())
+        parts.append(QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKey.join(QStringLiteral(", "))));
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, parts.join(QStringLiteral(",\n  ")));
+}
+
+QString createIndexSql(const TableDef &t, const IndexDef &i)
+{
+    QStringList terms;
+    for (const QString &f : i.fields) {
+        QString term = i.caseInsensitive ? sortKeySql(f) : f;
+        if (i.descending)
+            term += QStringLiteral(" DESC");
+        terms.append(term);
+    }
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, t.name, terms.join(QStringLiteral(", ")));
+}
+
+QStringList createIndexSql(const TableDef &t)
+{
+    QStringList out;
+    for (const IndexDef &i : t.indexes)
+        out.append(createIndexSql(t, i));
+    for (const IndexDef &i : t.helperIndexes)
+        out.append(createIndexSql(t, i));
+    return out;
+}
+
+} // namespace schema
+} // namespace lodrin

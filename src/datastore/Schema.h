@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace lodrin {
+
+// Column types of the data folder, as the windows see them.
+enum class FieldType {
+    Text,     // alpha text of at most `size` characters; empty is stored as NULL
+    Integer,  // 32-bit signed
+    AutoInc,  // 32-bit key given by the store on insert, never written by the program
+    Float,    // 64-bit IEEE
+    Date,     // calendar date, stored as 'YYYY-MM-DD'
+    DateTime, // date with time of day, stored as 'YYYY-MM-DD HH:MM:SS'
+    Memo,     // text of any length
+    Boolean,  // stored as 0/1
+};
+
+struct ColumnDef {
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;             // maximum characters of a Text column, 0 otherwise
+    QString label;            // caption in grids and lists; empty means the column name
+    QString displayFormat;    // e.g. "### ### ##0", "00000", "##0.00%"
+    QString editMask;         // e.g. "!90.00;1;_"
+};
+
+struct IndexDef {
+    QString name;             // empty for the primary index
+    QStringList fields;
+    bool caseInsensitive = false; // ordered by the Hungarian sort key of the field
+    bool descending = false;
+};
+
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;
+    QStringList primaryKey;
+    QList<IndexDef> indexes;          // the named secondary indexes of the table
+    QList<IndexDef> helperIndexes;    // our own, for the queries that need them; no behaviour depends on them
+
+    const ColumnDef *column(const QString &name) const;
+    const IndexDef *index(const QString &name) const;
+    // The secondary index whose fields are exactly `fields` (case-insensitive match).
+    const IndexDef *indexOnFields(const QStringList &fields) const;
+};
+
+namespace schema {
+
+// Every table of a data folder, in a fixed order.
+const QList<TableDef> &tables();
+// The table of that name (without regard to case, an optional ".DB" extension allowed), or nullptr.
+const TableDef *table(const QString &name);
+// Table name as stored: lower case, extension removed.
+QString normalizedTableName(const QString &name);
+
+QString createTableSql(const TableDef &table);
+// CREATE INDEX statements for the named and the helper indexes of the table.
+QStringList createIndexSql(const TableDef &table);
+QString createIndexSql(const TableDef &table, const IndexDef &index);
+// The SQL column type that a column of this kind is declared with.
+QString sqlType(const ColumnDef &column);
+// The field type for a column found in a database but not known to the catalogue.
+FieldType fieldTypeFromDeclaredType(const QString &declared);
+
+} // namespace schema
+} // namespace lodrin

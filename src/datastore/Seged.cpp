@@ -1,0 +1,104 @@
+#include "Seged.h"
+
+#include "Database.h"
+#include "Query.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlQuery>
+
+namespace lodrin {
+namespace {
+
+QString &programFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+bool columnExists(Database &db, const QString &table, const QString &column)
+{
+    QSqlQuery q(db.connection());
+    q.prepare(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE lower(name) = lower(?)"));
+    q.addBindValue(table);
+    q.addBindValue(column);
+    return q.exec() && q.next() && q.value(0).toInt() > 0;
+}
+
+std::optional<int> maxPlusOne(Database &db, const QString &sql, QString *error)
+{
+    const auto v = Query::scalar(db, sql, {}, error);
+    if (!v)
+        return std::nullopt;
+    try {
+        return NullInt(*v) + 1;
+    } catch (const Error &e) {
+        if (error)
+            *error = e.message();
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString NullStr(const QVariant &value)
+{
+    return value.isNull() || !value.isValid() ? QString() : value.toString();
+}
+
+int NullInt(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return 0;
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    if (!ok) {
+        // A whole number stored as a float still converts, as it did before.
+        const double d = value.toDouble(&ok);
+        if (ok && d == double(int(d)))
+            return int(d);
+        throw Error(QStringLiteral("'%1' nem érvényes egész szám.").arg(value.toString()));
+    }
+    return v;
+}
+
+double NullFloat(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return 0.0;
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' nem érvényes lebegőpontos szám.").arg(value.toString()));
+    return v;
+}
+
+QString ProgramMappa()
+{
+    QString &folder = programFolder();
+    if (folder.isEmpty() && QCoreApplication::instance())
+        folder = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    return folder;
+}
+
+void setProgramMappa(const QString &folder)
+{
+    programFolder() = QDir::cleanPath(folder);
+}
+
+std::optional<int> KovetkezoAzon(Database &db, const QString &table, const QString &column, QString *error)
+{
+    if (!columnExists(db, table, column)) {
+        if (error)
+            *error = QStringLiteral("Nincs ilyen oszlop: %1.%2").arg(table, column);
+        return std::nullopt;
+    }
+    return maxPlusOne(db, QStringLiteral("SELECT MAX(\"%1\") AS maxazon FROM \"%2\";").arg(column, table), error);
+}
+
+std::optional<int> KovetkezoFoglalaz(Database &db, QString *error)
+{
+    return maxPlusOne(db, QStringLiteral("SELECT MAX(foglalaz) AS maxfogl FROM foglalas;"), error);
+}
+
+} // namespace lodrin

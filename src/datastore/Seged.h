@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <stdexcept>
+
+namespace lodrin {
+
+class Database;
+
+// An error that no window handles: it reaches the program's general error
+// report with its message, and the action that raised it is abandoned.
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Column values as the program computes with them: NULL counts as empty text,
+// 0 and 0.0. A value that is not a number raises Error.
+QString NullStr(const QVariant &value);
+int NullInt(const QVariant &value);
+double NullFloat(const QVariant &value);
+
+// The folder of the running program, without a trailing separator. File names
+// are case-sensitive here, so unlike on the original platform it keeps its case.
+QString ProgramMappa();
+void setProgramMappa(const QString &folder);
+
+// MAX+1 of an integer column over the whole table (1 for an empty table).
+// Table and column must exist in the store: they are never taken as SQL text.
+std::optional<int> KovetkezoAzon(Database &db, const QString &table, const QString &column,
+                                 QString *error = nullptr);
+// The next booking number: MAX+1 of foglalaz over all bookings.
+std::optional<int> KovetkezoFoglalaz(Database &db, QString *error = nullptr);
+
+} // namespace lodrin

@@ -1,0 +1,721 @@
+#include "Table.h"
+
+#include "Database.h"
+#include "Format.h"
+#include "SortKey.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace lodrin {
+namespace {
+
+constexpr int kPageSize = 64;
+constexpr int kCacheLimit = 4096;
+
+QString quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+QString emptyDatasetMessage()
+{
+    return QStringLiteral("Üres adathalmazon a művelet nem hajtható végre.");
+}
+
+} // namespace
+
+Table::Table(Database &db, const QString &tableName, QObject *parent)
+    : Dataset(parent), m_db(db), m_table(schema::normalizedTableName(tableName))
+{
+    connect(&m_db, &Database::tableChanged, this, &Table::onTableChanged);
+}
+
+Table::~Table() = default;
+
+QSqlDatabase Table::connection() const
+{
+    return m_db.connection();
+}
+
+void Table::setOrderFields(const QStringList &fields)
+{
+    m_orderFields = fields;
+    m_indexName.clear();
+    if (isOpen())
+        reorder();
+}
+
+void Table::setIndexName(const QString &indexName)
+{
+    m_indexName = indexName;
+    m_orderFields.clear();
+    if (isOpen())
+        reorder();
+}
+
+QStringList Table::orderFields() const
+{
+    QStringList out;
+    for (const OrderTerm &t : orderTerms())
+        out.append(t.column);
+    return out;
+}
+
+bool Table::reorder()
+{
+    if (isEditing())
+        cancel();
+    return reloadKeys(currentRowId(), m_index);
+}
+
+bool Table::setFilter(const QString &filterText)
+{
+    QString error;
+    const auto conditions = parseFilter(filterText, &error);
+    if (!conditions)
+        return fail(error);
+    for (const FilterCondition &c : *conditions) {
+        if (!m_fields.isEmpty()) {
+            const Field *f = field(c.column);
+            if (!f || !f->isStored())
+                return fail(QStringLiteral("Ismeretlen mező a szűrőfeltételben: %1").arg(c.column));
+        }
+    }
+    m_filterText = filterText;
+    m_filterConditions = *conditions;
+    if (isOpen() && m_filtered)
+        return reorder();
+    return true;
+}
+
+bool Table::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return true;
+    m_filtered = on;
+    return isOpen() ? reorder() : true;
+}
+
+void Table::addLookupField(const QString &name, const QString &label, const QString &keyField,
+                           const QString &lookupTable, const QString &lookupKey, const QString &lookupResult,
+                           int size)
+{
+    Field f;
+    f.name = name;
+    f.label = label;
+    f.kind = Field::Kind::Lookup;
+    f.type = FieldType::Text;
+    f.size = size;
+    f.keyField = keyField;
+    f.lookupTable = schema::normalizedTableName(lookupTable);
+    f.lookupKey = lookupKey;
+    f.lookupResult = lookupResult;
+    m_extraFields.append(f);
+}
+
+void Table::addCalculatedField(const QString &name, const QString &label, FieldType type, int size,
+                               std::function<QVariant(const Record &)> calculate)
+{
+    Field f;
+    f.name = name;
+    f.label = label;
+    f.kind = Field::Kind::Calculated;
+    f.type = type;
+    f.size = size;
+    f.calculate = std::move(calculate);
+    m_extraFields.append(f);
+}
+
+void Table::setDisplayFormat(const QString &field, const QString &format)
+{
+    m_formatOverrides.insert(field.toLower(), format);
+    const int i = fieldIndex(field);
+    if (i >= 0)
+        m_fields[i].displayFormat = format;
+}
+
+void Table::setLabel(const QString &field, const QString &label)
+{
+    m_labelOverrides.insert(field.toLower(), label);
+    const int i = fieldIndex(field);
+    if (i >= 0)
+        m_fields[i].label = label;
+}
+
+bool Table::loadStructure()
+{
+    QSqlQuery q(connection());
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table))))
+        return fail(q.lastError().text());
+    QVector<Field> present;
+    while (q.next()) {
+        Field f;
+        f.name = q.value(1).toString();
+        f.type = schema::fieldTypeFromDeclaredType(q.value(2).toString());
+        present.append(f);
+    }
+    if (present.isEmpty())
+        return fail(QStringLiteral("A(z) %1 tábla nem található az adatbázisban.").arg(m_table));
+
+    QVector<Field> fields;
+    if (const TableDef *def = schema::table(m_table)) {
+        for (const ColumnDef &c : def->columns) {
+            const int at = lodrin::fieldIndex(present, c.name);
+            if (at < 0)
+                return fail(QStringLiteral("A(z) %1 táblából hiányzik a(z) %2 oszlop.").arg(m_table, c.name));
+            Field f = Field::fromColumn(c);
+            f.name = present.at(at).name;
+            fields.append(f);
+        }
+    }
+    // Columns of the store that the catalogue does not know are shown as they are.
+    for (const Field &p : present)
+        if (lodrin::fieldIndex(fields, p.name) < 0)
+            fields.append(p);
+    for (const Field &extra : m_extraFields)
+        fields.append(extra);
+    for (Field &f : fields) {
+        if (m_formatOverrides.contains(f.name.toLower()))
+            f.displayFormat = m_formatOverrides.value(f.name.toLower());
+        if (m_labelOverrides.contains(f.name.toLower()))
+            f.label = m_labelOverrides.value(f.name.toLower());
+    }
+    setFields(fields);
+    return true;
+}
+
+bool Table::open()
+{
+    if (isOpen())
+        return true;
+    m_lastError.clear();
+    if (!m_db.isOpen())
+        return fail(QStringLiteral("Az adatbázis nincs megnyitva."));
+    if (!loadStructure())
+        return false;
+    for (const FilterCondition &c : std::as_const(m_filterConditions)) {
+        const Field *f = field(c.column);
+        if (!f || !f->isStored())
+            return fail(QStringLiteral("Ismeretlen mező a szűrőfeltételben: %1").arg(c.column));
+    }
+    setState(State::Browse);
+    if (!reloadKeys(0, 0)) {
+        setState(State::Inactive);
+        return false;
+    }
+    return true;
+}
+
+void Table::close()
+{
+    if (!isOpen())
+        return;
+    m_keys.clear();
+    m_cache.clear();
+    m_buffer.clear();
+    m_index = -1;
+    setState(State::Inactive);
+    announceRowsReset();
+}
+
+bool Table::refresh()
+{
+    if (!isOpen())
+        return fail(QStringLiteral("A tábla nincs megnyitva."));
+    if (isEditing())
+        cancel();
+    return reloadKeys(currentRowId(), m_index);
+}
+
+QList<Table::OrderTerm> Table::orderTerms() const
+{
+    QList<OrderTerm> terms;
+    const TableDef *def = schema::table(m_table);
+    const IndexDef *index = nullptr;
+    if (def && !m_indexName.isEmpty())
+        index = def->index(m_indexName);
+    else if (def && !m_orderFields.isEmpty())
+        index = def->indexOnFields(m_orderFields);
+
+    if (index) {
+        for (const QString &f : index->fields)
+            terms.append({f, index->caseInsensitive, index->descending});
+    } else if (!m_orderFields.isEmpty()) {
+        for (const QString &f : m_orderFields)
+            terms.append({f, false, false});
+    } else if (def) {
+        for (const QString &f : def->primaryKey)
+            terms.append({f, false, false});
+    }
+    return terms;
+}
+
+QString Table::orderSql() const
+{
+    QStringList parts;
+    for (const OrderTerm &t : orderTerms()) {
+        // Bare column names: the planner matches these terms to the index expressions.
+        QString term = t.caseInsensitive ? sortKeySql(t.column) : t.column;
+        if (t.descending)
+            term += QStringLiteral(" DESC");
+        parts.append(term);
+    }
+    parts.append(QStringLiteral("rowid"));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString Table::whereSql() const
+{
+    if (!m_filtered || m_filterConditions.isEmpty())
+        return QString();
+    QStringList parts;
+    for (const FilterCondition &c : m_filterConditions)
+        parts.append(QStringLiteral("%1 = ?").arg(quoted(c.column)));
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void Table::bindFilter(QSqlQuery &q) const
+{
+    if (!m_filtered)
+        return;
+    for (const FilterCondition &c : m_filterConditions)
+        q.addBindValue(c.value);
+}
+
+bool Table::reloadKeys(qint64 keepRowId, int fallbackIndex)
+{
+    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_table));
+    const QString where = whereSql();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    sql += QStringLiteral(" ORDER BY ") + orderSql();
+
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return fail(q.lastError().text());
+    bindFilter(q);
+    if (!q.exec())
+        return fail(q.lastError().text());
+    std::vector<qint64> keys;
+    keys.reserve(size_t(std::max(0, int(m_keys.size()))));
+    while (q.next())
+        keys.push_back(q.value(0).toLongLong());
+    m_keys.swap(keys);
+    m_cache.clear();
+
+    int index = -1;
+    if (keepRowId != 0) {
+        const auto it = std::find(m_keys.begin(), m_keys.end(), keepRowId);
+        if (it != m_keys.end())
+            index = int(it - m_keys.begin());
+    }
+    if (index < 0 && !m_keys.empty())
+        index = std::clamp(fallbackIndex, 0, int(m_keys.size()) - 1);
+    m_index = index;
+    m_eof = m_bof = m_keys.empty();
+    announceRowsReset();
+    loadCurrent();
+    return true;
+}
+
+QString Table::selectListSql() const
+{
+    QStringList cols{QStringLiteral("t.rowid")};
+    for (const Field &f : m_fields) {
+        if (f.kind == Field::Kind::Data) {
+            cols.append(QStringLiteral("t.") + quoted(f.name));
+        } else if (f.kind == Field::Kind::Lookup) {
+            cols.append(QStringLiteral("(SELECT l.%1 FROM %2 l WHERE l.%3 = t.%4 LIMIT 1)")
+                            .arg(quoted(f.lookupResult), quoted(f.lookupTable), quoted(f.lookupKey),
+                                 quoted(f.keyField)));
+        }
+    }
+    return cols.join(QStringLiteral(", "));
+}
+
+bool Table::fetchPage(int index)
+{
+    const int start = index - index % kPageSize;
+    const int end = std::min(int(m_keys.size()), start + kPageSize);
+    QStringList ids;
+    for (int i = start; i < end; ++i)
+        if (!m_cache.contains(m_keys[size_t(i)]))
+            ids.append(QString::number(m_keys[size_t(i)]));
+    if (ids.isEmpty())
+        return true;
+    if (m_cache.size() > kCacheLimit)
+        m_cache.clear();
+
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    // The ids are our own integers, never user text.
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid IN (%3)")
+                    .arg(selectListSql(), quoted(m_table), ids.join(QLatin1Char(',')))))
+        return fail(q.lastError().text());
+    while (q.next()) {
+        QVector<QVariant> values(m_fields.size());
+        int col = 1;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const Field &f = m_fields.at(i);
+            if (f.kind != Field::Kind::Calculated)
+                values[i] = format::fromStorage(f.type, q.value(col++));
+        }
+        applyCalculated(values);
+        m_cache.insert(q.value(0).toLongLong(), values);
+    }
+    return true;
+}
+
+QVector<QVariant> Table::fetchRowById(qint64 rowId, bool *found)
+{
+    m_cache.remove(rowId);
+    QSqlQuery q(connection());
+    *found = false;
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid = %3")
+                    .arg(selectListSql(), quoted(m_table)).arg(rowId))
+        || !q.next())
+        return QVector<QVariant>(m_fields.size());
+    QVector<QVariant> values(m_fields.size());
+    int col = 1;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const Field &f = m_fields.at(i);
+        if (f.kind != Field::Kind::Calculated)
+            values[i] = format::fromStorage(f.type, q.value(col++));
+    }
+    applyCalculated(values);
+    m_cache.insert(rowId, values);
+    *found = true;
+    return values;
+}
+
+QVector<QVariant> Table::readRow(int index)
+{
+    if (index < 0 || index >= int(m_keys.size()))
+        return QVector<QVariant>(m_fields.size());
+    const qint64 id = m_keys[size_t(index)];
+    if (!m_cache.contains(id))
+        fetchPage(index);
+    // A row deleted behind our back reads as blank until the next refresh.
+    return m_cache.value(id, QVector<QVariant>(m_fields.size()));
+}
+
+QVariant Table::valueAt(int row, int field)
+{
+    if (row == m_index && isEditing())
+        return value(field);
+    const QVector<QVariant> values = readRow(row);
+    return field >= 0 && field < values.size() ? values.at(field) : QVariant();
+}
+
+qint64 Table::currentRowId() const
+{
+    return m_index >= 0 && m_index < int(m_keys.size()) ? m_keys[size_t(m_index)] : 0;
+}
+
+bool Table::moveToRowId(qint64 rowId)
+{
+    const auto it = std::find(m_keys.begin(), m_keys.end(), rowId);
+    return it != m_keys.end() && moveTo(int(it - m_keys.begin()));
+}
+
+bool Table::locate(const QString &fieldName, const QVariant &value, LocateOptions options)
+{
+    const Field *f = field(fieldName);
+    if (!f || !f->isStored())
+        return fail(QStringLiteral("Ismeretlen mező: %1").arg(fieldName));
+    if (isEditing())
+        return fail(QStringLiteral("Szerkesztés közben nem lehet keresni."));
+
+    QStringList conditions;
+    QVariantList binds;
+    const QString column = quoted(f->name);
+    const bool text = f->type == FieldType::Text || f->type == FieldType::Memo;
+    if (text && (options & (CaseInsensitive | PartialKey))) {
+        const bool ci = options.testFlag(CaseInsensitive);
+        const QString expr = ci ? sortKeySql(f->name) : column;
+        const QString wanted = ci ? sortKey(value.toString()) : value.toString();
+        if (options.testFlag(PartialKey)) {
+            if (wanted.isEmpty())
+                return fail(QStringLiteral("Üres keresési érték."));
+            // A range on the order key, so an index on it answers at once.
+            conditions.append(QStringLiteral("%1 >= ? AND %1 < ?").arg(expr));
+            binds << wanted << QString(wanted + QString::fromUcs4(U"\U0010FFFF"));
+        } else {
+            conditions.append(QStringLiteral("%1 = ?").arg(expr));
+            binds << wanted;
+        }
+    } else if (value.isNull()) {
+        conditions.append(column + QStringLiteral(" IS NULL"));
+    } else {
+        conditions.append(column + QStringLiteral(" = ?"));
+        binds << format::toStorage(f->type, value);
+    }
+    const QString where = whereSql();
+    if (!where.isEmpty())
+        conditions.prepend(where);
+
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                       .arg(quoted(m_table), conditions.join(QStringLiteral(" AND ")), orderSql())))
+        return fail(q.lastError().text());
+    bindFilter(q);
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return fail(q.lastError().text());
+    if (!q.next())
+        return false;
+    return moveToRowId(q.value(0).toLongLong());
+}
+
+bool Table::insert()
+{
+    if (!isOpen())
+        return fail(QStringLiteral("A tábla nincs megnyitva."));
+    if (isEditing() && !post())
+        return false;
+    m_buffer = QVector<QVariant>(m_fields.size());
+    applyCalculated(m_buffer);
+    m_original = m_buffer;
+    setState(State::Insert);
+    announceCurrent();
+    return true;
+}
+
+bool Table::edit()
+{
+    if (!isOpen())
+        return fail(QStringLiteral("A tábla nincs megnyitva."));
+    if (isEditing())
+        return true;
+    if (m_keys.empty())
+        return insert();
+    // Edit the stored row as it is now, not as it was cached.
+    bool found = false;
+    const QVector<QVariant> fresh = fetchRowById(currentRowId(), &found);
+    if (!found)
+        return fail(QStringLiteral("A sort időközben törölték."));
+    m_buffer = fresh;
+    m_original = m_buffer;
+    setState(State::Edit);
+    announceCurrent();
+    return true;
+}
+
+bool Table::setValue(const QString &fieldName, const QVariant &value)
+{
+    const int i = fieldIndex(fieldName);
+    if (i < 0)
+        return fail(QStringLiteral("Ismeretlen mező: %1").arg(fieldName));
+    return setValue(i, value);
+}
+
+bool Table::setValue(int i, const QVariant &value)
+{
+    if (!isEditing())
+        return fail(QStringLiteral("A sor nincs szerkesztés alatt."));
+    if (i < 0 || i >= m_fields.size() || !m_fields.at(i).isStored())
+        return fail(QStringLiteral("A mező nem írható."));
+    const QVariant stored = format::fromStorage(m_fields.at(i).type, format::toStorage(m_fields.at(i).type, value));
+    if (sameValue(m_buffer.at(i), stored))
+        return true;
+    m_buffer[i] = stored;
+    emit fieldChanged(i);
+    for (int k = 0; k < m_fields.size(); ++k) {
+        const Field &f = m_fields.at(k);
+        if (f.kind == Field::Kind::Lookup && f.keyField.compare(m_fields.at(i).name, Qt::CaseInsensitive) == 0) {
+            m_buffer[k] = lookupValue(f, stored);
+            emit fieldChanged(k);
+        }
+    }
+    QVector<QVariant> before = m_buffer;
+    applyCalculated(m_buffer);
+    for (int k = 0; k < m_fields.size(); ++k)
+        if (m_fields.at(k).kind == Field::Kind::Calculated && !sameValue(before.at(k), m_buffer.at(k)))
+            emit fieldChanged(k);
+    return true;
+}
+
+QVariant Table::lookupValue(const Field &lookup, const QVariant &key) const
+{
+    if (key.isNull())
+        return QVariant();
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                  .arg(quoted(lookup.lookupResult), quoted(lookup.lookupTable), quoted(lookup.lookupKey)));
+    q.addBindValue(key);
+    if (q.exec() && q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+bool Table::isModified() const
+{
+    if (!isEditing())
+        return false;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).isStored() && !sameValue(m_buffer.at(i), m_original.at(i)))
+            return true;
+    return false;
+}
+
+bool Table::post()
+{
+    if (!isEditing())
+        return true;
+    m_lastError.clear();
+    const bool inserting = state() == State::Insert;
+    QStringList columns;
+    QVariantList binds;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const Field &f = m_fields.at(i);
+        if (!f.isStored() || (inserting && f.type == FieldType::AutoInc))
+            continue;
+        if (inserting ? m_buffer.at(i).isNull() : sameValue(m_buffer.at(i), m_original.at(i)))
+            continue;
+        columns.append(quoted(f.name));
+        binds.append(format::toStorage(f.type, m_buffer.at(i)));
+    }
+
+    qint64 rowId = currentRowId();
+    if (!inserting && columns.isEmpty()) {
+        setState(State::Browse);
+        emit afterPost();
+        return true;
+    }
+    QSqlQuery q(connection());
+    QString sql;
+    if (inserting) {
+        sql = columns.isEmpty()
+                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
+                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(quoted(m_table), columns.join(QStringLiteral(", ")),
+                             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    } else {
+        QStringList sets;
+        for (const QString &c : columns)
+            sets.append(c + QStringLiteral(" = ?"));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3")
+                  .arg(quoted(m_table), sets.join(QStringLiteral(", ")))
+                  .arg(rowId);
+    }
+    if (!q.prepare(sql))
+        return fail(q.lastError().text());
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return fail(q.lastError().text());
+    if (inserting)
+        rowId = q.lastInsertId().toLongLong();
+
+    // Does the row move in the order, or leave or enter the filter?
+    bool moves = inserting;
+    if (!moves) {
+        QStringList affected;
+        for (const OrderTerm &t : orderTerms())
+            affected.append(t.column);
+        if (m_filtered)
+            for (const FilterCondition &c : m_filterConditions)
+                affected.append(c.column);
+        for (const QString &c : affected)
+            if (columns.contains(quoted(field(c) ? field(c)->name : c)))
+                moves = true;
+    }
+    setState(State::Browse);
+    if (moves) {
+        reloadKeys(rowId, m_index);
+    } else {
+        bool found = false;
+        m_buffer = fetchRowById(rowId, &found);
+        announceRowChanged(m_index);
+        announceCurrent();
+    }
+    m_db.notifyChanged(m_table, this);
+    emit afterPost();
+    return true;
+}
+
+void Table::cancel()
+{
+    if (!isEditing())
+        return;
+    setState(State::Browse);
+    loadCurrent();
+    emit afterCancel();
+}
+
+bool Table::remove()
+{
+    if (!isOpen())
+        return fail(QStringLiteral("A tábla nincs megnyitva."));
+    if (state() == State::Insert) {
+        cancel();
+        return true;
+    }
+    if (m_keys.empty())
+        return fail(emptyDatasetMessage());
+    const qint64 rowId = currentRowId();
+    QSqlQuery q(connection());
+    if (!q.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2").arg(quoted(m_table)).arg(rowId)))
+        return fail(q.lastError().text());
+    setState(State::Browse);
+    m_keys.erase(m_keys.begin() + m_index);
+    m_cache.remove(rowId);
+    if (m_index >= int(m_keys.size()))
+        m_index = int(m_keys.size()) - 1;
+    m_eof = m_bof = m_keys.empty();
+    announceRowsReset();
+    loadCurrent();
+    m_db.notifyChanged(m_table, this);
+    emit afterDelete();
+    return true;
+}
+
+bool Table::emptyTable()
+{
+    if (!isOpen())
+        return fail(QStringLiteral("A tábla nincs megnyitva."));
+    if (isEditing())
+        cancel();
+    QSqlQuery q(connection());
+    if (!q.exec(QStringLiteral("DELETE FROM %1").arg(quoted(m_table))))
+        return fail(q.lastError().text());
+    const bool ok = reloadKeys(0, 0);
+    m_db.notifyChanged(m_table, this);
+    return ok;
+}
+
+void Table::onTableChanged(const QString &table, QObject *source)
+{
+    if (source == this || !isOpen() || isEditing())
+        return;
+    if (table == m_table) {
+        refresh();
+        return;
+    }
+    for (const Field &f : std::as_const(m_fields)) {
+        if (f.kind == Field::Kind::Lookup && f.lookupTable == table) {
+            m_cache.clear();
+            announceRowChanged(-1);
+            loadCurrent();
+            return;
+        }
+    }
+}
+
+} // namespace lodrin

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Dataset.h"
+#include "Filter.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <vector>
+
+namespace lodrin {
+
+class Database;
+
+// A table of the data folder opened as a cursor: an order (by field names or
+// by index name), an optional record filter, a current row, and the usual
+// insert / edit / post / cancel / delete cycle. Only the row keys of the
+// current order are held in memory; the values are read a page at a time.
+// Every store is committed, and so on disk, when post() returns.
+class Table : public Dataset
+{
+    Q_OBJECT
+public:
+    enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    Table(Database &db, const QString &tableName, QObject *parent = nullptr);
+    ~Table() override;
+
+    QString tableName() const { return m_table; }
+    Database &database() const { return m_db; }
+
+    // Configuration; the order and the filter may also change while open.
+    void setOrderFields(const QStringList &fields);
+    void setIndexName(const QString &indexName);
+    QStringList orderFields() const;
+    bool setFilter(const QString &filterText);
+    QString filter() const { return m_filterText; }
+    bool setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+    void addLookupField(const QString &name, const QString &label, const QString &keyField,
+                        const QString &lookupTable, const QString &lookupKey, const QString &lookupResult,
+                        int size = 0);
+    void addCalculatedField(const QString &name, const QString &label, FieldType type, int size,
+                            std::function<QVariant(const Record &)> calculate);
+    // Applies to a field of the table: display format or label for the windows of this cursor.
+    void setDisplayFormat(const QString &field, const QString &format);
+    void setLabel(const QString &field, const QString &label);
+
+    bool open();
+    void close();
+    // Reads the rows again; the current row stays current when it still exists.
+    bool refresh();
+
+    int recordCount() const override { return int(m_keys.size()); }
+    QVariant valueAt(int row, int field) override;
+    // The internal row identity of the current row (0 when none).
+    qint64 currentRowId() const;
+    bool moveToRowId(qint64 rowId);
+
+    // Makes the first row, in the current order and under the filter, whose
+    // `field` matches `value` current. PartialKey: the value is a prefix;
+    // CaseInsensitive: compared by the Hungarian order key (case and accents
+    // aside). Returns false and stays when nothing matches.
+    bool locate(const QString &field, const QVariant &value, LocateOptions options = {});
+
+    bool insert();
+    bool append() { return insert(); }
+    // Edit on an empty table starts a new row, as a grid with no rows does.
+    bool edit();
+    bool setValue(const QString &field, const QVariant &value);
+    bool setValue(int field, const QVariant &value);
+    bool post();
+    void cancel();
+    bool remove();
+    bool emptyTable();
+    // True when the current row was changed since edit() or insert().
+    bool isModified() const;
+
+protected:
+    QVector<QVariant> readRow(int index) override;
+
+private:
+    struct OrderTerm { QString column; bool caseInsensitive; bool descending; };
+
+    bool loadStructure();
+    bool reloadKeys(qint64 keepRowId, int fallbackIndex);
+    QString orderSql() const;
+    QString whereSql() const;
+    void bindFilter(class QSqlQuery &q) const;
+    QList<OrderTerm> orderTerms() const;
+    bool fetchPage(int index);
+    QVector<QVariant> fetchRowById(qint64 rowId, bool *found);
+    QString selectListSql() const;
+    QVariant lookupValue(const Field &lookup, const QVariant &key) const;
+    bool reorder();
+    void onTableChanged(const QString &table, QObject *source);
+    QSqlDatabase connection() const;
+
+    Database &m_db;
+    QString m_table;
+    QStringList m_orderFields;
+    QString m_indexName;
+    QString m_filterText;
+    QList<FilterCondition> m_filterConditions;
+    bool m_filtered = false;
+    QVector<Field> m_extraFields;   // lookups and calculated fields, added before open
+    QHash<QString, QString> m_formatOverrides;
+    QHash<QString, QString> m_labelOverrides;
+
+    std::vector<qint64> m_keys;     // row ids in the current order
+    QHash<qint64, QVector<QVariant>> m_cache;
+    QVector<QVariant> m_original;   // the row as it was before edit()
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Table::LocateOptions)
+
+} // namespace lodrin
