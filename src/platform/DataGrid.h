@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DatasetModel.h"
+
+#include <QTableView>
+
+namespace lodrin {
+
+// A read-only grid over a dataset that keeps its current row and the
+// dataset's current row the same, whichever side moves. Whole rows are
+// selected and the selection stays visible when the grid has no focus.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidget *parent = nullptr);
+
+    DatasetModel *datasetModel() const { return m_model; }
+    Dataset *dataset() const;
+
+    // Each column's width becomes (grid width − reserve) × share at every
+    // resize; an empty list leaves widths to the user.
+    void setColumnShares(QList<double> shares, int reserve);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void followDataset();
+    void applyShares();
+
+    DatasetModel *m_model;
+    QList<double> m_shares;
+    int m_reserve = 0;
+    bool m_syncing = false;
+};
+
+} // namespace lodrin

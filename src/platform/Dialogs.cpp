@@ -1,0 +1,188 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+#include <QScreen>
+
+namespace lodrin {
+namespace {
+
+struct SeamState
+{
+    bool active = false;
+    QQueue<bool> answers;
+    QQueue<std::optional<QString>> inputs;
+    QQueue<QString> fileNames;
+    QList<DialogSeam::Shown> shown;
+};
+
+SeamState &seam()
+{
+    static SeamState s;
+    return s;
+}
+
+int box(QMessageBox::Icon icon, const QString &caption, const QString &text, QMessageBox::StandardButtons buttons,
+        QWidget *owner)
+{
+    QMessageBox mb(icon, caption, text, buttons, owner);
+    return mb.exec();
+}
+
+} // namespace
+
+void DialogSeam::activate()
+{
+    seam() = SeamState();
+    seam().active = true;
+}
+
+void DialogSeam::deactivate()
+{
+    seam() = SeamState();
+}
+
+bool DialogSeam::isActive()
+{
+    return seam().active;
+}
+
+void DialogSeam::queueAnswer(bool yes)
+{
+    seam().answers.enqueue(yes);
+}
+
+void DialogSeam::queueInput(const std::optional<QString> &text)
+{
+    seam().inputs.enqueue(text);
+}
+
+void DialogSeam::queueFileName(const QString &fileName)
+{
+    seam().fileNames.enqueue(fileName);
+}
+
+QList<DialogSeam::Shown> DialogSeam::takeShown()
+{
+    QList<Shown> out;
+    out.swap(seam().shown);
+    return out;
+}
+
+void DialogSeam::record(Kind kind, const QString &caption, const QString &text)
+{
+    seam().shown.append({kind, caption, text});
+}
+
+bool DialogSeam::nextAnswer()
+{
+    return seam().answers.isEmpty() ? true : seam().answers.dequeue();
+}
+
+std::optional<QString> DialogSeam::nextInput()
+{
+    return seam().inputs.isEmpty() ? std::nullopt : seam().inputs.dequeue();
+}
+
+std::optional<QString> DialogSeam::nextFileName()
+{
+    return seam().fileNames.isEmpty() ? std::nullopt : std::optional<QString>(seam().fileNames.dequeue());
+}
+
+bool Kerdez(const QString &text, const QString &caption, QWidget *owner)
+{
+    if (DialogSeam::isActive()) {
+        DialogSeam::record(DialogSeam::Kind::Question, caption, text);
+        return DialogSeam::nextAnswer();
+    }
+    return box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner) == QMessageBox::Yes;
+}
+
+void HibaUzenet(const QString &text, QWidget *owner)
+{
+    if (DialogSeam::isActive()) {
+        DialogSeam::record(DialogSeam::Kind::Error, QStringLiteral("Hiba"), text);
+        return;
+    }
+    box(QMessageBox::Critical, QStringLiteral("Hiba"), text, QMessageBox::Ok, owner);
+}
+
+void InfoUzenet(const QString &text, QWidget *owner)
+{
+    if (DialogSeam::isActive()) {
+        DialogSeam::record(DialogSeam::Kind::Info, QStringLiteral("Üzenet"), text);
+        return;
+    }
+    box(QMessageBox::Information, QStringLiteral("Üzenet"), text, QMessageBox::Ok, owner);
+}
+
+bool BekerSzoveg(const QString &caption, const QString &prompt, const QString &mask, bool hidden, QString &value,
+                 QWidget *owner)
+{
+    if (DialogSeam::isActive()) {
+        DialogSeam::record(DialogSeam::Kind::Input, caption, prompt);
+        const std::optional<QString> answer = DialogSeam::nextInput();
+        if (!answer)
+            return false;
+        value = *answer;
+        return true;
+    }
+
+    QDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("BekerSzoveg"));
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    // Dialog units: cx is the average width of the letters, cy their height.
+    const QFontMetrics fm(dialog.font());
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int cx = fm.horizontalAdvance(letters) / 52;
+    const int cy = fm.height();
+    auto sx = [cx](int n) { return (n * cx + 2) / 4; };
+    auto sy = [cy](int n) { return (n * cy + 4) / 8; };
+
+    auto *label = new QLabel(prompt, &dialog);
+    label->setWordWrap(true);
+    label->setMaximumWidth(sx(164));
+    label->move(sx(8), sy(8));
+    label->adjustSize();
+
+    auto *edit = new QLineEdit(&dialog);
+    edit->setObjectName(QStringLiteral("edit"));
+    edit->setMaxLength(255);
+    edit->setText(value);
+    if (!mask.isEmpty())
+        edit->setInputMask(mask);
+    if (hidden)
+        edit->setEchoMode(QLineEdit::Password);
+    edit->selectAll();
+    edit->setGeometry(sx(8), label->y() + label->height() + 5, sx(164), edit->sizeHint().height());
+
+    const int buttonTop = edit->y() + edit->height() + 15;
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    ok->setGeometry(sx(38), buttonTop, sx(50), sy(14));
+    auto *cancel = new QPushButton(QStringLiteral("Mégsem"), &dialog);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setGeometry(sx(92), buttonTop, sx(50), sy(14));
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    dialog.setFixedSize(sx(180), buttonTop + sy(14) + 13);
+    if (QScreen *screen = dialog.screen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    edit->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = edit->text();
+    return true;
+}
+
+} // namespace lodrin
