@@ -1,0 +1,11 @@
+#include "Beall.h"
+
+namespace lodrin {
+
+TBeall &Beall()
+{
+    static TBeall settings;
+    return settings;
+}
+
+} // namespace lodrin
