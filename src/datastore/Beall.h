@@ -24,4 +24,22 @@ struct TBeall
 // The one settings record of the program.
 TBeall &Beall();
 
+// Lodrin.ini in the program folder.
+QString settingsFilePath();
+// The data folder used when none is set or the set one does not exist.
+QString defaultDataFolder();
+
+struct SettingsReadResult
+{
+    // The stored data folder did not exist: the default was put in its place
+    // and written to the file at once.
+    bool dataFolderRestored = false;
+    QString writeError; // why that write failed, if it did
+};
+
+// Reads the file into Beall() (missing keys give the defaults).
+SettingsReadResult readSettings(const QString &path);
+// Writes Beall() back; the reason in `error` when the file cannot be written.
+bool writeSettings(const QString &path, QString *error);
+
 } // namespace lodrin

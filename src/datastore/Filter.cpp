@@ -28,10 +28,17 @@ std::optional<QList<FilterCondition>> parseFilter(const QString &text, QString *
         c.column = m.captured(2);
         if (m.capturedStart(3) >= 0) {
             const QString n = m.captured(3);
+            bool ok = false;
             if (n.contains(QLatin1Char('.')))
-                c.value = n.toDouble();
+                c.value = n.toDouble(&ok);
             else
-                c.value = n.toLongLong();
+                c.value = n.toLongLong(&ok);
+            // A number out of range would otherwise filter on 0.
+            if (!ok) {
+                if (error)
+                    *error = QStringLiteral("Hibás szám a szűrőfeltételben: %1").arg(n);
+                return std::nullopt;
+            }
         } else {
             c.value = m.captured(4).replace(QStringLiteral("''"), QStringLiteral("'"));
         }

@@ -315,18 +315,22 @@ QString EditMask::toStored(const QString &displayText) const
 
 QString EditMask::toEditText(const QString &stored) const
 {
-    if (m_positions.isEmpty() || m_saveLiterals)
+    if (m_positions.isEmpty())
         return stored;
-    // Literals were not stored: put them back between the data characters.
+    // Every position of the mask in turn; an unfilled one (a leading blank)
+    // becomes the blank character, which a masked edit shows as empty.
     QString out;
     int k = 0;
     for (const Position &p : m_positions) {
         if (p.literal) {
             out += p.code;
-        } else {
-            out += k < stored.size() ? stored.at(k) : QLatin1Char(' ');
-            ++k;
+            if (m_saveLiterals && k < stored.size() && stored.at(k) == p.code)
+                ++k;
+            continue;
         }
+        const QChar c = k < stored.size() ? stored.at(k) : m_blank;
+        out += c.isSpace() ? m_blank : c;
+        ++k;
     }
     return out;
 }

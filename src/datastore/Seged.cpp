@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QSqlQuery>
 
+#include <cmath>
+#include <limits>
+
 namespace lodrin {
 namespace {
 
@@ -50,16 +53,20 @@ int NullInt(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return 0;
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
     bool ok = false;
-    const int v = value.toInt(&ok);
+    // Through 64 bits: QVariant::toInt() wraps a larger value and still reports success.
+    const qlonglong v = value.toLongLong(&ok);
+    if (ok && v >= lowest && v <= highest)
+        return int(v);
     if (!ok) {
         // A whole number stored as a float still converts, as it did before.
         const double d = value.toDouble(&ok);
-        if (ok && d == double(int(d)))
+        if (ok && d >= lowest && d <= highest && d == std::trunc(d))
             return int(d);
-        throw Error(QStringLiteral("'%1' nem érvényes egész szám.").arg(value.toString()));
     }
-    return v;
+    throw Error(QStringLiteral("'%1' nem érvényes egész szám.").arg(value.toString()));
 }
 
 double NullFloat(const QVariant &value)

@@ -87,6 +87,7 @@ void DataBinder::bindLookup(QComboBox *combo, const QString &field, Dataset *lis
     b.keyField = keyField;
     b.nameField = nameField;
     combo->setEditable(false);
+    b.widget = combo;
     fillLookup(b);
     add(combo, field, b);
     const Binding stored = m_bindings.last();
@@ -155,13 +156,18 @@ bool DataBinder::write(const Binding &b)
         return true;
     QVariant value;
     if (auto *edit = qobject_cast<QLineEdit *>(b.widget)) {
+        if (!edit->isModified())
+            return true; // only what the user typed is written back
         const EditMask mask(f.editMask);
         QString error;
         if (!mask.isEmpty()) {
             const QString stored = mask.toStored(edit->displayText());
             value = stored.isEmpty() ? QVariant() : QVariant(stored);
         } else if (!format::parseText(f, edit->text(), &value, &error)) {
-            HibaUzenet(error, m_owner);
+            if (m_refused != edit || m_refusedText != edit->text())
+                HibaUzenet(error, m_owner);
+            m_refused = edit;
+            m_refusedText = edit->text();
             QPointer<QLineEdit> target(edit);
             QTimer::singleShot(0, edit, [target] {
                 if (target) {
@@ -172,16 +178,22 @@ bool DataBinder::write(const Binding &b)
             return false;
         }
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(b.widget)) {
+        if (!memo->document()->isModified())
+            return true;
         value = memo->toPlainText().isEmpty() ? QVariant() : QVariant(memo->toPlainText());
     } else if (auto *box = qobject_cast<QCheckBox *>(b.widget)) {
         value = box->isChecked() ? b.on : b.off;
     } else if (auto *date = qobject_cast<QDateEdit *>(b.widget)) {
+        if (date->date() == m_table->value(b.field).toDate())
+            return true;
         value = date->date();
     } else if (auto *combo = qobject_cast<QComboBox *>(b.widget)) {
         value = combo->currentIndex() < 0 ? QVariant() : combo->currentData();
     } else {
         return true;
     }
+    if (m_refused == b.widget)
+        m_refused = nullptr;
     if (!m_table->setValue(b.field, value)) {
         HibaUzenet(m_table->lastError(), m_owner);
         return false;
@@ -191,9 +203,21 @@ bool DataBinder::write(const Binding &b)
 
 bool DataBinder::commit()
 {
-    for (const Binding &b : std::as_const(m_bindings))
+    for (const Binding &b : std::as_const(m_bindings)) {
+        // Check boxes and combo boxes wrote their value when it changed.
+        if (qobject_cast<QCheckBox *>(b.widget) || qobject_cast<QComboBox *>(b.widget))
+            continue;
         if (!write(b))
             return false;
+    }
+    return true;
+}
+
+bool DataBinder::commit(QWidget *widget)
+{
+    for (const Binding &b : std::as_const(m_bindings))
+        if (b.widget == widget)
+            return write(b);
     return true;
 }
 
@@ -202,7 +226,8 @@ bool DataBinder::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && !m_showing) {
         for (const Binding &b : std::as_const(m_bindings)) {
             if (b.widget == watched) {
-                write(b);
+                if (!qobject_cast<QCheckBox *>(b.widget) && !qobject_cast<QComboBox *>(b.widget))
+                    write(b);
                 break;
             }
         }

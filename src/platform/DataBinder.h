@@ -48,6 +48,8 @@ public:
     // Writes every widget's pending text into the row. False when a value was
     // refused (the message was shown and the focus put into that widget).
     bool commit();
+    // The same for one bound widget.
+    bool commit(QWidget *widget);
     // Shows the current row's values in every widget again.
     void refreshAll();
 
@@ -73,6 +75,10 @@ private:
     QWidget *m_owner;
     QList<Binding> m_bindings;
     bool m_showing = false;
+    // The last refused text, so that one refusal shows one message even when
+    // the focus leaves and OK asks again.
+    QPointer<QWidget> m_refused;
+    QString m_refusedText;
 };
 
 } // namespace lodrin

@@ -16,6 +16,8 @@ const char *const kSavedPalette = "lodrinSavedPalette";
 
 bool isHighlightable(QWidget *w)
 {
+    if (w->property(EditorBehaviour::kNoHighlight).toBool())
+        return false;
     if (auto *e = qobject_cast<QLineEdit *>(w))
         return !e->isReadOnly();
     if (auto *e = qobject_cast<QPlainTextEdit *>(w))

@@ -16,6 +16,9 @@ class EditorBehaviour : public QObject
 public:
     static QColor highlightColor() { return QColor(166, 202, 240); }
 
+    // A widget with this property set to true is never highlighted.
+    static constexpr const char *kNoHighlight = "lodrinNoHighlight";
+
     // Installs the behaviour on `window` and its controls; owned by the window.
     static EditorBehaviour *install(QWidget *window, bool enterMovesFocus = true);
 

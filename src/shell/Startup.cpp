@@ -1,0 +1,34 @@
+#include "Startup.h"
+
+#include "Beall.h"
+#include "Database.h"
+#include "Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace lodrin {
+
+bool openForStart(Database &db, QWidget *owner)
+{
+    const SettingsReadResult read = readSettings(settingsFilePath());
+    if (read.dataFolderRestored) {
+        HibaUzenet(QStringLiteral("Nem létező adatbázis mappa, alapértelmezés visszaállítva."), owner);
+        if (!read.writeError.isEmpty())
+            HibaUzenet(QStringLiteral("A beállítások nem menthetők ide: %1\n%2")
+                           .arg(QDir::toNativeSeparators(settingsFilePath()), read.writeError),
+                       owner);
+    }
+    if (!QFileInfo(Beall().AdatMappa).isDir()) {
+        HibaUzenet(QStringLiteral("Nem létező adatbázis mappa."), owner);
+        return false;
+    }
+    QString error;
+    if (!db.open(Beall().AdatMappa, &error)) {
+        HibaUzenet(QStringLiteral("Adatbázis megnyitása sikertelen\n%1").arg(error), owner);
+        return false;
+    }
+    return true;
+}
+
+} // namespace lodrin

@@ -1,0 +1,162 @@
+// Locate on a table cursor: exact, case-insensitive and prefix matches, the
+// first match in the current order and under the filter, and no move when
+// nothing matches.
+
+#include "Table.h"
+#include "TestStore.h"
+
+#include <QTest>
+
+using namespace lodrin;
+using lodrin::test::TestStore;
+
+class TestLocate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void locates_data();
+    void locates();
+    void staysInsideFilter();
+    void firstInDescendingOrder();
+    void refusesUnknownFieldAndEditing();
+};
+
+void TestLocate::locates_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("expectedSorszam"); // 0: nothing matches, the current row stays
+
+    const int ci = Table::CaseInsensitive;
+    const int prefix = Table::PartialKey;
+
+    QTest::newRow("exact") << "sorszam" << "ugyfel_nev" << QVariant("Kós Károly") << 0 << 2;
+    QTest::newRow("exact is case-sensitive") << "sorszam" << "ugyfel_nev" << QVariant("kós károly") << 0 << 0;
+    QTest::newRow("exact is whole") << "sorszam" << "ugyfel_nev" << QVariant("Kós") << 0 << 0;
+    QTest::newRow("case-insensitive") << "sorszam" << "ugyfel_nev" << QVariant("KÓS KÁROLY") << ci << 2;
+    QTest::newRow("case-insensitive, accents aside") << "sorszam" << "ugyfel_nev" << QVariant("kos karoly") << ci << 2;
+    QTest::newRow("case-insensitive keeps ö apart from o")
+        << "sorszam" << "ugyfel_nev" << QVariant("Orsi") << (prefix | ci) << 0;
+    QTest::newRow("prefix, case-sensitive") << "sorszam" << "ugyfel_nev" << QVariant("Kov") << prefix << 3;
+    QTest::newRow("prefix, case-insensitive, sorszam order")
+        << "sorszam" << "ugyfel_nev" << QVariant("ko") << (prefix | ci) << 1;
+    QTest::newRow("prefix, case-insensitive, name order")
+        << "ugyfel_nev" << "ugyfel_nev" << QVariant("ko") << (prefix | ci) << 2;
+    QTest::newRow("prefix, name order, ties by entry")
+        << "ugyfel_nev" << "ugyfel_nev" << QVariant("KOVÁCS") << (prefix | ci) << 3;
+    QTest::newRow("prefix ending inside a digraph")
+        << "sorszam" << "ugyfel_nev" << QVariant("kovác") << (prefix | ci) << 1;
+    QTest::newRow("prefix, nothing") << "sorszam" << "ugyfel_nev" << QVariant("Zs") << (prefix | ci) << 0;
+    QTest::newRow("number field") << "ugyfel_nev" << "sorszam" << QVariant(4) << 0 << 4;
+    QTest::newRow("number field as text") << "ugyfel_nev" << "sorszam" << QVariant("4") << 0 << 4;
+    QTest::newRow("number field, nothing") << "ugyfel_nev" << "sorszam" << QVariant(99) << 0 << 0;
+    QTest::newRow("other text field, name order")
+        << "ugyfel_nev" << "cim_varos" << QVariant("Pécs") << 0 << 4;
+    QTest::newRow("other text field, sorszam order")
+        << "sorszam" << "cim_varos" << QVariant("pécs") << ci << 1;
+    QTest::newRow("postcode order") << "cim_irsz" << "cim_varos" << QVariant("Pécs") << 0 << 4;
+}
+
+void TestLocate::locates()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(int, options);
+    QFETCH(int, expectedSorszam);
+
+    TestStore store;
+    struct Row { int sorszam; const char *name; const char *city; const char *irsz; };
+    const Row rows[] = {
+        {1, "kovács béla", "Pécs", "7630"},
+        {2, "Kós Károly", "Győr", "9021"},
+        {3, "Kovács Anna", "Szeged", "6720"},
+        {4, "Ábrahám", "Pécs", "7621"},
+        {5, "Őrsi Panzió", "Eger", "3300"},
+        {6, "Kovács Anna", "Pécs", "7632"},
+    };
+    for (const Row &r : rows)
+        QVERIFY(store.insert("ugyfel", {{"sorszam", r.sorszam},
+                                        {"ugyfel_nev", QString::fromUtf8(r.name)},
+                                        {"cim_varos", QString::fromUtf8(r.city)},
+                                        {"cim_irsz", QString::fromUtf8(r.irsz)}})
+                > 0);
+
+    Table t(store.db, "ugyfel");
+    t.setOrderFields({order});
+    QVERIFY(t.open());
+    t.last();
+    const int before = t.value("sorszam").toInt();
+
+    const bool found = t.locate(field, value, Table::LocateOptions::fromInt(options));
+    QCOMPARE(found, expectedSorszam != 0);
+    QCOMPARE(t.value("sorszam").toInt(), found ? expectedSorszam : before);
+    // The current row and the position agree.
+    QCOMPARE(t.valueAt(t.recNo() - 1, t.fieldIndex("sorszam")).toInt(), t.value("sorszam").toInt());
+}
+
+void TestLocate::staysInsideFilter()
+{
+    TestStore store;
+    QVERIFY(store.insert("ugyfel", {{"sorszam", 1}, {"ugyfel_nev", "Kovács"}, {"aktiv", "N"}}) > 0);
+    QVERIFY(store.insert("ugyfel", {{"sorszam", 2}, {"ugyfel_nev", "Kovács"}, {"aktiv", "I"}}) > 0);
+    QVERIFY(store.insert("ugyfel", {{"sorszam", 3}, {"ugyfel_nev", "Lakatos"}, {"aktiv", "N"}}) > 0);
+    QVERIFY(store.insert("ugyfel", {{"sorszam", 4}, {"ugyfel_nev", "Molnár"}, {"aktiv", "I"}}) > 0);
+
+    Table t(store.db, "ugyfel");
+    t.setOrderFields({"sorszam"});
+    QVERIFY(t.setFilter("(aktiv='I')"));
+    QVERIFY(t.setFiltered(true));
+    QVERIFY(t.open());
+    t.last();
+
+    QVERIFY(t.locate("ugyfel_nev", "kovács", Table::CaseInsensitive));
+    QCOMPARE(t.value("sorszam").toInt(), 2);
+    QCOMPARE(t.recNo(), 1);
+
+    QVERIFY(!t.locate("ugyfel_nev", "Lakatos"));
+    QCOMPARE(t.value("sorszam").toInt(), 2);
+}
+
+void TestLocate::firstInDescendingOrder()
+{
+    TestStore store;
+    QVERIFY(store.insert("ugyf_megj", {{"ugyfel", 1}, {"datum", QDate(2024, 5, 1)}, {"rovid", "régi"}}) > 0);
+    QVERIFY(store.insert("ugyf_megj", {{"ugyfel", 2}, {"datum", QDate(2026, 1, 1)}, {"rovid", "másik hely"}}) > 0);
+    QVERIFY(store.insert("ugyf_megj", {{"ugyfel", 1}, {"datum", QDate(2025, 9, 9)}, {"rovid", "új"}}) > 0);
+    QVERIFY(store.insert("ugyf_megj", {{"ugyfel", 1}, {"datum", QDate(2023, 2, 2)}, {"rovid", "legrégebbi"}}) > 0);
+
+    Table notes(store.db, "ugyf_megj");
+    notes.setIndexName("idx_datum_desc");
+    QVERIFY(notes.open());
+    QVERIFY(notes.locate("ugyfel", 1));
+    QCOMPARE(notes.value("rovid").toString(), QStringLiteral("új"));
+    QCOMPARE(notes.recNo(), 2);
+    QVERIFY(notes.locate("datum", QDate(2023, 2, 2)));
+    QCOMPARE(notes.value("rovid").toString(), QStringLiteral("legrégebbi"));
+}
+
+void TestLocate::refusesUnknownFieldAndEditing()
+{
+    TestStore store;
+    QVERIFY(store.insert("ugyfel", {{"sorszam", 1}, {"ugyfel_nev", "Kovács"}}) > 0);
+    QVERIFY(store.insert("ugyfel", {{"sorszam", 2}, {"ugyfel_nev", "Lakatos"}}) > 0);
+
+    Table t(store.db, "ugyfel");
+    t.setOrderFields({"sorszam"});
+    QVERIFY(t.open());
+    QVERIFY(!t.locate("nincs_ilyen", "x"));
+    QVERIFY(t.lastError().contains("nincs_ilyen"));
+
+    QVERIFY(t.edit());
+    QVERIFY(t.setValue("ugyfel_nev", "Kovács-Szabó"));
+    QVERIFY(!t.locate("ugyfel_nev", "Lakatos"));
+    QCOMPARE(t.state(), Dataset::State::Edit);
+    QCOMPARE(t.value("ugyfel_nev").toString(), QStringLiteral("Kovács-Szabó"));
+}
+
+QTEST_GUILESS_MAIN(TestLocate)
+#include "TestLocate.moc"

@@ -1,0 +1,191 @@
+#include "Application.h"
+#include "Beall.h"
+#include "Dialogs.h"
+#include "PlaceEditor.h"
+#include "Table.h"
+#include "TestStore.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace lodrin;
+
+class TestPlaceEditor : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::TestStore> m_store;
+    std::unique_ptr<Table> m_places;
+    std::unique_ptr<Tfrm_Szerkeszt> m_editor;
+
+    QLineEdit *edit(const char *name) { return m_editor->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    // Puts the focus into an edit, types, and leaves with Tab.
+    void typeAndLeave(const char *name, const QString &text)
+    {
+        QLineEdit *e = edit(name);
+        e->setFocus();
+        e->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), {});
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+    void openOn(const QString &insertSql)
+    {
+        QVERIFY(m_store->exec(insertSql));
+        m_places = std::make_unique<Table>(m_store->db, QStringLiteral("ugyfel"));
+        QVERIFY(m_places->open());
+        QVERIFY(m_places->edit());
+        m_editor = std::make_unique<Tfrm_Szerkeszt>(*m_places);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    }
+    QString value(const char *field) { return m_places->value(QString::fromLatin1(field)).toString(); }
+
+private slots:
+    void initTestCase() { Application::installHungarian(qApp); }
+
+    void init()
+    {
+        m_store = std::make_unique<test::TestStore>();
+        QVERIFY(m_store->isValid());
+        QVERIFY(m_store->exec({QStringLiteral("INSERT INTO irsz (irsz, varos) VALUES ('8230', 'Balatonfüred')"),
+                               QStringLiteral("INSERT INTO irsz (irsz, varos) VALUES ('9400', 'Sopron')"),
+                               QStringLiteral("INSERT INTO tipus VALUES (1, 'Panzió'), (2, 'Apartman')")}));
+        Beall() = TBeall();
+        Beall().AlapVaros = QStringLiteral("Siófok");
+        DialogSeam::activate();
+    }
+
+    void cleanup()
+    {
+        m_editor.reset();
+        m_places.reset();
+        m_store.reset();
+        DialogSeam::deactivate();
+    }
+
+    void postcodeFillsOnlyAnEmptyOrDefaultCity_data()
+    {
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("postcode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("default city replaced") << "Siófok" << "8230" << "Balatonfüred";
+        QTest::newRow("empty city filled") << "" << "9400" << "Sopron";
+        QTest::newRow("typed city kept") << "Tihany" << "8230" << "Tihany";
+        QTest::newRow("default in other case kept") << "SIÓFOK" << "8230" << "SIÓFOK";
+        QTest::newRow("unknown postcode keeps it") << "" << "1111" << "";
+    }
+
+    void postcodeFillsOnlyAnEmptyOrDefaultCity()
+    {
+        QFETCH(QString, city);
+        QFETCH(QString, postcode);
+        QFETCH(QString, expected);
+        openOn(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev) VALUES ('A')"));
+        for (const auto &[cityField, postcodeField] : {std::pair{"cim_varos", "cim_irsz"}, std::pair{"lev_varos", "lev_irsz"}}) {
+            m_places->setValue(QString::fromLatin1(cityField), city);
+            typeAndLeave(postcodeField, postcode);
+            QCOMPARE(value(cityField), expected);
+            QCOMPARE(edit(cityField)->text(), expected);
+        }
+    }
+
+    void lookupRunsAlsoWhenThePostcodeIsUnchanged()
+    {
+        openOn(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, cim_irsz, cim_varos) VALUES ('A', '9400', NULL)"));
+        edit("cim_irsz")->setFocus();
+        QTest::keyClick(edit("cim_irsz"), Qt::Key_Tab);
+        QCOMPARE(value("cim_varos"), QStringLiteral("Sopron"));
+        QCOMPARE(value("lev_varos"), QString());
+    }
+
+    void copyButtonsOverwriteEverythingBlanksIncluded()
+    {
+        openOn(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, cim_orszag, cim_irsz, cim_varos, cim_cim, "
+                              "lev_orszag, lev_irsz, lev_varos, lev_cim, kapcsolat, kapcs_mobil, tulajdonos, tul_fax) "
+                              "VALUES ('A', 'H', '8230', 'Balatonfüred', NULL, 'A', '1010', 'Bécs', 'Ring 1', "
+                              "'Kiss Éva', '+36 30 1', 'Régi Tulaj', '123')"));
+        QTest::mouseClick(m_editor->findChild<QToolButton *>(QStringLiteral("btnCimMasol")), Qt::LeftButton);
+        QCOMPARE(value("lev_orszag"), QStringLiteral("H"));
+        QCOMPARE(value("lev_irsz"), QStringLiteral("8230"));
+        QCOMPARE(value("lev_varos"), QStringLiteral("Balatonfüred"));
+        QVERIFY(m_places->value(QStringLiteral("lev_cim")).isNull());
+        QCOMPARE(QApplication::focusWidget(), edit("lev_orszag"));
+
+        QTest::mouseClick(m_editor->findChild<QToolButton *>(QStringLiteral("btnKapcsMasol")), Qt::LeftButton);
+        QCOMPARE(value("tulajdonos"), QStringLiteral("Kiss Éva"));
+        QCOMPARE(value("tul_mobil"), QStringLiteral("+36 30 1"));
+        QVERIFY(m_places->value(QStringLiteral("tul_fax")).isNull());
+        QCOMPARE(QApplication::focusWidget(), edit("tulajdonos"));
+    }
+
+    void enterMovesOnAndTheFocusedEditIsHighlighted()
+    {
+        openOn(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev) VALUES ('A')"));
+        const QColor sky(166, 202, 240);
+        QLineEdit *name = edit("ugyfel_nev");
+        QCOMPARE(QApplication::focusWidget(), name);
+        QCOMPARE(name->palette().color(QPalette::Base), sky);
+        QTest::keyClick(name, Qt::Key_Return);
+        auto *type = m_editor->findChild<QComboBox *>(QStringLiteral("tipus"));
+        QCOMPARE(QApplication::focusWidget(), type);
+        QVERIFY(name->palette().color(QPalette::Base) != sky);
+        QCOMPARE(type->palette().color(QPalette::Base), sky);
+
+        edit("ossz_dij")->setFocus();
+        QVERIFY(edit("ossz_dij")->palette().color(QPalette::Base) != sky);
+
+        auto *pages = m_editor->findChild<QTabWidget *>(QStringLiteral("pages"));
+        pages->setCurrentIndex(1);
+        auto *memo = m_editor->findChild<QPlainTextEdit *>(QStringLiteral("megjegyzes"));
+        memo->setFocus();
+        QTest::keyClicks(memo, "egy");
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, "ketto");
+        QCOMPARE(QApplication::focusWidget(), memo);
+        QVERIFY(m_editor->commitEdits());
+        QCOMPARE(value("megjegyzes"), QStringLiteral("egy\nketto"));
+    }
+
+    void numericEditRefusesText()
+    {
+        openOn(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, letszam) VALUES ('A', 4)"));
+        typeAndLeave("letszam", QStringLiteral("sok"));
+        QTRY_COMPARE(QApplication::focusWidget(), edit("letszam"));
+        QCOMPARE(value("letszam"), QStringLiteral("4"));
+        QVERIFY(!m_editor->commitEdits()); // OK would not close
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1); // one refusal, one message
+        QCOMPARE(shown.first().kind, DialogSeam::Kind::Error);
+        typeAndLeave("letszam", QStringLiteral("12"));
+        QCOMPARE(m_places->value(QStringLiteral("letszam")).toInt(), 12);
+    }
+
+    void maskedSeasonAndAccountKeepTheirStoredForm()
+    {
+        openOn(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, tol, ig, bankszamla) VALUES ('A', ' 5.06', '10.15', "
+                              "'117730001234567800000000')"));
+        QCOMPARE(edit("bankszamla")->text(), QStringLiteral("11773000-12345678-00000000"));
+        edit("tol")->setFocus();
+        QTest::keyClick(edit("tol"), Qt::Key_Tab);
+        edit("bankszamla")->setFocus();
+        QTest::keyClick(edit("bankszamla"), Qt::Key_Tab);
+        QVERIFY(m_editor->commitEdits());
+        QCOMPARE(edit("tol")->displayText(), QStringLiteral("_5.06"));
+        QCOMPARE(value("tol"), QStringLiteral(" 5.06"));
+        QCOMPARE(value("bankszamla"), QStringLiteral("117730001234567800000000"));
+        QVERIFY(!m_places->isModified());
+        QVERIFY(m_places->post());
+        QCOMPARE(m_store->scalar(QStringLiteral("SELECT tol || '|' || bankszamla FROM ugyfel")).toString(),
+                 QStringLiteral(" 5.06|117730001234567800000000"));
+    }
+};
+
+QTEST_MAIN(TestPlaceEditor)
+#include "tst_placeeditor.moc"

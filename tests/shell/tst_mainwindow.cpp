@@ -1,0 +1,291 @@
+#include "Application.h"
+#include "Beall.h"
+#include "DataGrid.h"
+#include "Dialogs.h"
+#include "Launcher.h"
+#include "MainWindow.h"
+#include "ModalDriver.h"
+#include "Seged.h"
+#include "Table.h"
+#include "TestStore.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace lodrin;
+
+namespace {
+
+// Inserts places by name; sorszam follows the order given, aktiv as listed.
+QStringList places(const QList<std::pair<QString, QString>> &nameAndActive)
+{
+    QStringList sql;
+    int n = 0;
+    for (const auto &[name, active] : nameAndActive) {
+        ++n;
+        sql << QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, sorszam, aktiv, cim_orszag, cim_irsz, kapcs_emil) "
+                              "VALUES ('%1', %2, %3, 'H', '%4', %5)")
+                   .arg(name)
+                   .arg(n)
+                   .arg(active.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + active + QLatin1Char('\''))
+                   .arg(9000 - n)
+                   .arg(n == 1 ? QStringLiteral("'info@napfeny.hu'") : QStringLiteral("NULL"));
+    }
+    return sql;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::TestStore> m_store;
+    std::unique_ptr<Tfrm_Main> m_window;
+    QTemporaryDir m_program;
+
+    Tfrm_Main &open()
+    {
+        m_window = std::make_unique<Tfrm_Main>(m_store->db);
+        m_window->show();
+        [[maybe_unused]] bool exposed = QTest::qWaitForWindowExposed(m_window.get());
+        return *m_window;
+    }
+    Table &tbl() { return m_window->places(); }
+    QString panel(int i) { return m_window->findChild<QLabel *>(QStringLiteral("panel%1").arg(i))->text(); }
+    QLineEdit *search() { return m_window->findChild<QLineEdit *>(QStringLiteral("Edit1")); }
+    // Types into the quick-search box one character at a time, as a user does.
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, search(), Qt::Key_unknown, QString(c), {});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Application::installHungarian(qApp);
+        setProgramMappa(m_program.path());
+    }
+
+    void init()
+    {
+        m_store = std::make_unique<test::TestStore>();
+        QVERIFY(m_store->isValid());
+        Beall() = TBeall();
+        Beall().TeljesKep = false;
+        Beall().AdatMappa = m_store->folder();
+        DialogSeam::activate();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_store.reset();
+        DialogSeam::deactivate();
+        LauncherSeam::clear();
+    }
+
+    void newPlaceGetsNumberAndDefaults()
+    {
+        Beall().AlapVaros = QStringLiteral("Balatonfüred");
+        open();
+        test::whenModal([](QWidget *editor) {
+            auto *name = editor->findChild<QLineEdit *>(QStringLiteral("ugyfel_nev"));
+            QCOMPARE(QApplication::focusWidget(), name);
+            QTest::keyClicks(name, "Napfeny Panzio");
+            QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        m_window->action(QStringLiteral("aUj"))->trigger();
+        QCOMPARE(tbl().recordCount(), 1);
+        QCOMPARE(tbl().value(QStringLiteral("sorszam")).toInt(), 1);
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Napfeny Panzio"));
+        QCOMPARE(tbl().value(QStringLiteral("cim_varos")).toString(), QStringLiteral("Balatonfüred"));
+        QCOMPARE(tbl().value(QStringLiteral("aktiv")).toString(), QStringLiteral("I"));
+        QCOMPARE(tbl().value(QStringLiteral("udulesicsekk")).toString(), QStringLiteral("N"));
+        for (const char *zero : {"jutalek", "ossz_dij", "ossz_jut", "letszam"})
+            QVERIFY2(!tbl().value(QString::fromLatin1(zero)).isNull() && tbl().value(QString::fromLatin1(zero)).toDouble() == 0, zero);
+        QCOMPARE(m_store->scalar(QStringLiteral("SELECT count(*) FROM ugyfel")).toInt(), 1);
+        QCOMPARE(panel(0), QStringLiteral("1 / 1"));
+    }
+
+    void cancelledNewPlaceUsesNoNumber()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("Alma"), QStringLiteral("I")}})));
+        open();
+        test::whenModal([](QWidget *editor) { QTest::keyClick(editor, Qt::Key_Escape); });
+        m_window->action(QStringLiteral("aUj"))->trigger();
+        QCOMPARE(m_store->scalar(QStringLiteral("SELECT count(*) FROM ugyfel")).toInt(), 1);
+        QVERIFY(!tbl().isEditing());
+
+        int number = 0;
+        test::whenModal([this, &number](QWidget *editor) {
+            number = tbl().value(QStringLiteral("sorszam")).toInt();
+            QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        m_window->action(QStringLiteral("aUj"))->trigger();
+        QCOMPARE(number, 2);
+    }
+
+    void failedStoreKeepsTheTypingUntilGivenUp()
+    {
+        QVERIFY(m_store->exec(QStringLiteral("CREATE TRIGGER tilt BEFORE INSERT ON ugyfel WHEN NEW.ugyfel_nev = 'Tiltott' "
+                                             "BEGIN SELECT RAISE(ABORT, 'ez a név nem menthető'); END")));
+        open();
+        int opened = 0;
+        std::function<void(QWidget *)> step = [&](QWidget *editor) {
+            ++opened;
+            auto *name = editor->findChild<QLineEdit *>(QStringLiteral("ugyfel_nev"));
+            if (opened == 1) {
+                QTest::keyClicks(name, "Tiltott");
+                test::whenModal(step);
+                QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+            } else {
+                QCOMPARE(name->text(), QStringLiteral("Tiltott"));
+                QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnMegsem")), Qt::LeftButton);
+            }
+        };
+        test::whenModal(step);
+        m_window->action(QStringLiteral("aUj"))->trigger();
+        QCOMPARE(opened, 2);
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().text.contains(QStringLiteral("ez a név nem menthető")));
+        QCOMPARE(m_store->scalar(QStringLiteral("SELECT count(*) FROM ugyfel")).toInt(), 0);
+        QVERIFY(!tbl().isEditing());
+    }
+
+    void editOnEmptyRegisterStartsABareRow()
+    {
+        open();
+        test::whenModal([](QWidget *editor) {
+            QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("ugyfel_nev")), "Uj");
+            QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        m_window->action(QStringLiteral("aSzerkeszt"))->trigger();
+        QCOMPARE(m_store->scalar(QStringLiteral("SELECT count(*) FROM ugyfel WHERE sorszam IS NULL AND aktiv IS NULL")).toInt(), 1);
+    }
+
+    void deleteAsksFirst()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("Alma"), QStringLiteral("I")}, {QStringLiteral("Barack"), QStringLiteral("I")}})));
+        QVERIFY(m_store->exec(QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel) SELECT 1, ugyfel FROM ugyfel WHERE sorszam = 1")));
+        open();
+        DialogSeam::queueAnswer(false);
+        m_window->action(QStringLiteral("aTorol"))->trigger();
+        QCOMPARE(tbl().recordCount(), 2);
+        DialogSeam::queueAnswer(true);
+        m_window->action(QStringLiteral("aTorol"))->trigger();
+        QCOMPARE(tbl().recordCount(), 1);
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Barack"));
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).caption, QStringLiteral("Megerősítés"));
+        QCOMPARE(shown.at(0).text, QStringLiteral("Valóban töröljem a sort?"));
+        QCOMPARE(m_store->scalar(QStringLiteral("SELECT count(*) FROM foglalas")).toInt(), 1);
+    }
+
+    void quickSearchByName()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("Zugló Panzió"), QStringLiteral("I")},
+                                      {QStringLiteral("balatoni Ház"), QStringLiteral("I")},
+                                      {QStringLiteral("Bálint Vendégház"), QStringLiteral("I")},
+                                      {QStringLiteral("Alma"), QStringLiteral("I")}})));
+        open();
+        m_window->chooseOrder(m_window->action(QStringLiteral("aSorrendNev")));
+        QCOMPARE(panel(1), QStringLiteral("Sorrend: Szálláshely"));
+        type(QStringLiteral("BAL"));
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("balatoni Ház"));
+        type(QStringLiteral("x"));
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("balatoni Ház"));
+        search()->clear();
+        type(QStringLiteral("bál"));
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("balatoni Ház"));
+        QCOMPARE(panel(0), QStringLiteral("4 / 2"));
+    }
+
+    void quickSearchByNumber()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("I")},
+                                      {QStringLiteral("C"), QStringLiteral("I")}})));
+        open();
+        type(QStringLiteral("3"));
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("C"));
+        type(QStringLiteral("x"));
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("C"));
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, DialogSeam::Kind::Error);
+    }
+
+    void counterShowsCountThenPosition()
+    {
+        QList<std::pair<QString, QString>> many;
+        for (int i = 0; i < 120; ++i)
+            many.append({QStringLiteral("Hely %1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("I")});
+        QVERIFY(m_store->exec(places(many)));
+        open();
+        QCOMPARE(panel(0), QStringLiteral("120 / 1"));
+        auto *grid = m_window->findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+        grid->setFocus();
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(panel(0), QStringLiteral("120 / 5"));
+    }
+
+    void inactiveRowsAreGrey()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("N")},
+                                      {QStringLiteral("C"), QString()}})));
+        open();
+        auto *grid = m_window->findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+        auto colour = [grid](int row) { return grid->model()->index(row, 1).data(Qt::ForegroundRole); };
+        QVERIFY(!colour(0).isValid());
+        QCOMPARE(colour(1).value<QBrush>().color(), QColor(128, 128, 128));
+        QVERIFY(!colour(2).isValid()); // blank counts as active
+        tbl().moveTo(1);
+        QVERIFY(tbl().edit());
+        QVERIFY(tbl().setValue(QStringLiteral("aktiv"), QStringLiteral("I")));
+        QVERIFY(tbl().post());
+        QVERIFY(!colour(1).isValid());
+    }
+
+    void linksGoThroughTheLauncher()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("I")}})));
+        QStringList launched;
+        LauncherSeam::setHandler([&launched](const QString &target) {
+            launched << target;
+            return true;
+        });
+        open();
+        m_window->action(QStringLiteral("aLevelNeki"))->trigger();
+        auto *mail = m_window->findChild<QLabel *>(QStringLiteral("lnk_kapcs_emil"));
+        emit mail->linkActivated(QStringLiteral("#"));
+        QCOMPARE(launched, QStringList({QStringLiteral("mailto:info@napfeny.hu"), QStringLiteral("mailto:info@napfeny.hu")}));
+        tbl().next();
+        m_window->action(QStringLiteral("aLevelNeki"))->trigger();
+        QCOMPARE(launched.size(), 2);
+        QCOMPARE(DialogSeam::takeShown().first().text, QStringLiteral("Nincs E-Mail cím megadva."));
+    }
+
+    void columnsFollowTheirShares()
+    {
+        open();
+        auto *grid = m_window->findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+        m_window->resize(1000, 600);
+        QTest::qWait(20);
+        const int before = grid->columnWidth(1);
+        QCOMPARE(before, qRound((grid->width() - 33) * 0.26));
+        grid->setColumnWidth(1, 30);
+        m_window->resize(1200, 600);
+        QTest::qWait(20);
+        QCOMPARE(grid->columnWidth(1), int(std::nearbyint((grid->width() - 33) * 0.26)));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

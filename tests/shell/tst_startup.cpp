@@ -1,0 +1,243 @@
+#include "Application.h"
+#include "Beall.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "MainWindow.h"
+#include "Seged.h"
+#include "SettingsDialog.h"
+#include "Startup.h"
+#include "TestStore.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace lodrin;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir *m_program = nullptr;
+
+    QString iniPath() const { return m_program->filePath(QStringLiteral("Lodrin.ini")); }
+    void writeIni(const QByteArray &bytes) const
+    {
+        QFile f(iniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray cp1250(const QString &text)
+    {
+        QStringEncoder enc("windows-1250");
+        return enc.encode(text);
+    }
+    QList<QString> shownTexts()
+    {
+        QList<QString> out;
+        for (const DialogSeam::Shown &s : DialogSeam::takeShown())
+            out.append(s.text.section(QLatin1Char('\n'), 0, 0));
+        return out;
+    }
+
+private slots:
+    void initTestCase() { Application::installHungarian(qApp); }
+
+    void init()
+    {
+        m_program = new QTemporaryDir;
+        setProgramMappa(m_program->path());
+        Beall() = TBeall();
+        DialogSeam::activate();
+    }
+
+    void cleanup()
+    {
+        DialogSeam::deactivate();
+        delete m_program;
+    }
+
+    void readsKeysWhateverTheCaseAndEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<int>("width");
+
+        QTest::newRow("code page 1250") << cp1250(QStringLiteral("[Alapertek]\r\nAlapVaros=Hévíz-Őrség\r\nTeljesKep=0\r\nSzeles=800\r\n"))
+                                        << QStringLiteral("Hévíz-Őrség") << false << 800;
+        QTest::newRow("utf-8") << QStringLiteral("[Alapertek]\nAlapVaros=Hévíz-Őrség\nTeljesKep=1\n").toUtf8()
+                               << QStringLiteral("Hévíz-Őrség") << true << 640;
+        QTest::newRow("other case") << QByteArray("[ALAPERTEK]\nalapvaros=Pecs\nTELJESKEP=0\nszeles=900\n")
+                                    << QStringLiteral("Pecs") << false << 900;
+        QTest::newRow("any non-zero is true, bad numbers give defaults")
+            << QByteArray("[Alapertek]\nTeljesKep=7\nSzeles=szeles\n") << QString() << true << 640;
+        QTest::newRow("no file") << QByteArray() << QString() << true << 640;
+    }
+
+    void readsKeysWhateverTheCaseAndEncoding()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, city);
+        QFETCH(bool, fullScreen);
+        QFETCH(int, width);
+        if (!content.isEmpty())
+            writeIni(content);
+        QDir(m_program->path()).mkdir(QStringLiteral("Data"));
+        readSettings(iniPath());
+        QCOMPARE(Beall().AlapVaros, city);
+        QCOMPARE(Beall().TeljesKep, fullScreen);
+        QCOMPARE(Beall().Szeles, width);
+        QCOMPARE(Beall().AdatMappa, defaultDataFolder());
+    }
+
+    void writesAllKeysInCodePage1250()
+    {
+        QDir(m_program->path()).mkdir(QStringLiteral("Data"));
+        readSettings(iniPath());
+        Beall().AlapVaros = QStringLiteral("Tihany, Őrtorony utca");
+        QString error;
+        QVERIFY2(writeSettings(iniPath(), &error), qPrintable(error));
+        QFile f(iniPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.contains(cp1250(QStringLiteral("AlapVaros=Tihany, Őrtorony utca"))));
+        const IniFile ini(iniPath());
+        for (const char *key : {"TeljesKep", "Utvonal", "AlapVaros", "Bal", "Felul", "Magas", "Szeles"})
+            QVERIFY2(!ini.readString(QStringLiteral("Alapertek"), QString::fromLatin1(key), QStringLiteral("?")).startsWith(u'?'), key);
+        for (const char *key : {"Tulajdonos", "TulCim", "TulTel"})
+            QVERIFY2(ini.readString(QStringLiteral("Tulajdonos"), QString::fromLatin1(key), QStringLiteral("?")).isEmpty(), key);
+    }
+
+    void startPaths_data()
+    {
+        QTest::addColumn<bool>("makeDefaultFolder");
+        QTest::addColumn<bool>("makeStore");
+        QTest::addColumn<QString>("storedFolder");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<QStringList>("messages");
+
+        const QString restored = QStringLiteral("Nem létező adatbázis mappa, alapértelmezés visszaállítva.");
+        QTest::newRow("default folder with a store") << true << true << QString() << true << QStringList();
+        QTest::newRow("stored folder gone, default has a store")
+            << true << true << QStringLiteral("/nincs/ilyen/mappa") << true << QStringList{restored};
+        QTest::newRow("stored folder gone, no default either")
+            << false << false << QStringLiteral("/nincs/ilyen/mappa") << false
+            << QStringList{restored, QStringLiteral("Nem létező adatbázis mappa.")};
+        QTest::newRow("folder without a usable store")
+            << true << false << QString() << false << QStringList{QStringLiteral("Adatbázis megnyitása sikertelen")};
+    }
+
+    void startPaths()
+    {
+        QFETCH(bool, makeDefaultFolder);
+        QFETCH(bool, makeStore);
+        QFETCH(QString, storedFolder);
+        QFETCH(bool, starts);
+        QFETCH(QStringList, messages);
+
+        if (makeDefaultFolder)
+            QDir(m_program->path()).mkdir(QStringLiteral("Data"));
+        if (makeStore) {
+            QString error;
+            QVERIFY2(datafolder::create(defaultDataFolder(), QStringLiteral("a"), QStringLiteral("b"), &error), qPrintable(error));
+        } else if (makeDefaultFolder) {
+            QFile junk(QDir(defaultDataFolder()).filePath(QString::fromLatin1(Database::kFileName)));
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("nem adatbázis, csak szöveg");
+        }
+        if (!storedFolder.isEmpty())
+            writeIni("[Alapertek]\nUtvonal=" + storedFolder.toUtf8() + "\n");
+
+        Database db(QStringLiteral("indulas"));
+        QCOMPARE(openForStart(db), starts);
+        QCOMPARE(shownTexts(), messages);
+        QCOMPARE(db.isOpen(), starts);
+        // A restored folder is written at once, even when the program then ends.
+        if (!storedFolder.isEmpty())
+            QCOMPARE(IniFile(iniPath()).readString(QStringLiteral("Alapertek"), QStringLiteral("Utvonal")), defaultDataFolder());
+    }
+
+    void mainWindowGeometryRoundTrip()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        writeIni("[Alapertek]\nTeljesKep=0\nBal=40\nFelul=30\nSzeles=700\nMagas=500\nUtvonal=" + store.folder().toUtf8() + "\n");
+        readSettings(iniPath());
+        QCOMPARE(Beall().AdatMappa, store.folder());
+        {
+            Tfrm_Main window(store.db);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(window.geometry(), QRect(40, 30, 700, 500));
+            window.setGeometry(10, 20, 820, 610);
+            window.close();
+        }
+        const IniFile ini(iniPath());
+        QCOMPARE(ini.readInteger(QStringLiteral("Alapertek"), QStringLiteral("Bal"), -1), 10);
+        QCOMPARE(ini.readInteger(QStringLiteral("Alapertek"), QStringLiteral("Felul"), -1), 20);
+        QCOMPARE(ini.readInteger(QStringLiteral("Alapertek"), QStringLiteral("Szeles"), -1), 820);
+        QCOMPARE(ini.readInteger(QStringLiteral("Alapertek"), QStringLiteral("Magas"), -1), 610);
+        QCOMPARE(ini.readString(QStringLiteral("Alapertek"), QStringLiteral("Utvonal")), store.folder());
+        QVERIFY(DialogSeam::takeShown().isEmpty());
+    }
+
+    void unwritableSettingsAreReportedAndTheWindowStillCloses()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        Beall().AdatMappa = store.folder();
+        QDir(m_program->path()).mkdir(QStringLiteral("Lodrin.ini")); // a folder where the file should be
+        Tfrm_Main window(store.db);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.close());
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().text.startsWith(QStringLiteral("A beállítások nem menthetők")));
+    }
+
+    void settingsDialog()
+    {
+        Beall().AlapVaros = QStringLiteral("Siófok");
+        Beall().TeljesKep = true;
+        Beall().AdatMappa = QStringLiteral("/regi");
+        {
+            Tfrm_Beallit dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            auto *city = dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"));
+            QCOMPARE(QApplication::focusWidget(), city);
+            QCOMPARE(city->palette().color(QPalette::Base), QColor(166, 202, 240));
+            city->clear();
+            QTest::keyClicks(city, "Gyula");
+            QTest::keyClick(city, Qt::Key_Return);
+            auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
+            QCOMPARE(QApplication::focusWidget(), box);
+            QVERIFY(city->palette().color(QPalette::Base) != QColor(166, 202, 240));
+            QTest::keyClick(box, Qt::Key_Space);
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClicks(QApplication::focusWidget(), "/uj");
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(Beall().AlapVaros, QStringLiteral("Gyula"));
+        QCOMPARE(Beall().TeljesKep, false);
+        QCOMPARE(Beall().AdatMappa, QStringLiteral("/uj")); // Tab selects the whole text
+
+        Tfrm_Beallit again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        QTest::keyClicks(again.findChild<QLineEdit *>(QStringLiteral("Edit1")), "xyz");
+        QTest::keyClick(&again, Qt::Key_Escape);
+        QCOMPARE(Beall().AlapVaros, QStringLiteral("Gyula"));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

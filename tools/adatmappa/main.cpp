@@ -1,0 +1,172 @@
+// lodrin-adatmappa: creates a new data folder.
+//   lodrin-adatmappa uj MAPPA FELHASZNALO   empty store, first user's password asked
+//   lodrin-adatmappa demo MAPPA             store with demo data, user "demo"
+
+#include "DataFolder.h"
+#include "Database.h"
+#include "DemoData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+using namespace lodrin;
+
+namespace {
+
+constexpr quint32 kDemoSeed = 1;
+
+void out(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void err(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+}
+
+int usage()
+{
+    err(QStringLiteral("Használat:\n"
+                       "  lodrin-adatmappa uj MAPPA FELHASZNALO   új, üres adatmappa; a jelszót bekéri\n"
+                       "  lodrin-adatmappa demo MAPPA             adatmappa bemutató adatokkal\n"));
+    return 2;
+}
+
+// The terminal as it was before echo was switched off, for the signal handler.
+termios g_savedTerminal;
+volatile std::sig_atomic_t g_echoOff = 0;
+
+void restoreTerminal(int signal)
+{
+    if (g_echoOff)
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// One line from stdin; on a terminal the prompt goes to stderr and nothing
+// typed is echoed. nullopt at end of input.
+std::optional<QString> readSecret(const QString &prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    if (terminal) {
+        err(prompt);
+        if (tcgetattr(STDIN_FILENO, &g_savedTerminal) == 0) {
+            termios silent = g_savedTerminal;
+            silent.c_lflag &= ~tcflag_t(ECHO);
+            silent.c_lflag |= ECHONL;
+            std::signal(SIGINT, restoreTerminal);
+            std::signal(SIGTERM, restoreTerminal);
+            g_echoOff = 1;
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        }
+    }
+    std::string line;
+    const bool got = bool(std::getline(std::cin, line));
+    if (g_echoOff) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+        g_echoOff = 0;
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+    if (!got)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+QString randomPassword(int length)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString password;
+    for (int i = 0; i < length; ++i)
+        password.append(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]));
+    return password;
+}
+
+bool refuseExisting(const QString &folder)
+{
+    const QString store = Database::storePath(folder);
+    if (!QFileInfo::exists(store))
+        return false;
+    err(QStringLiteral("A mappában már van adatbázis: %1\n").arg(QDir::toNativeSeparators(store)));
+    return true;
+}
+
+int createEmpty(const QString &folder, const QString &user)
+{
+    if (user.trimmed().isEmpty()) {
+        err(QStringLiteral("Az első felhasználó neve nem lehet üres.\n"));
+        return 1;
+    }
+    if (refuseExisting(folder))
+        return 1;
+    const auto password = readSecret(QStringLiteral("Jelszó: "));
+    if (!password || password->isEmpty()) {
+        err(QStringLiteral("Nincs megadva jelszó.\n"));
+        return 1;
+    }
+    if (isatty(STDIN_FILENO)) {
+        const auto again = readSecret(QStringLiteral("Jelszó még egyszer: "));
+        if (!again || *again != *password) {
+            err(QStringLiteral("A két jelszó nem egyezik.\n"));
+            return 1;
+        }
+    }
+    QString error;
+    if (!datafolder::create(folder, user.trimmed(), *password, &error)) {
+        err(QStringLiteral("Az adatmappa nem hozható létre: %1\n").arg(error));
+        return 1;
+    }
+    out(QStringLiteral("Az adatmappa elkészült: %1\n").arg(QDir::toNativeSeparators(folder)));
+    return 0;
+}
+
+int createDemo(const QString &folder)
+{
+    if (refuseExisting(folder))
+        return 1;
+    const QString user = QStringLiteral("demo");
+    const QString password = randomPassword(12);
+    QString error;
+    // A fixed seed: every demo folder holds the same places, as the guides show them.
+    const bool ok = datafolder::create(folder, user, password, &error, [](QSqlDatabase &db, QString *e) {
+        return demodata::fill(db, demodata::smallScale(), kDemoSeed, e);
+    });
+    if (!ok) {
+        err(QStringLiteral("Az adatmappa nem hozható létre: %1\n").arg(error));
+        return 1;
+    }
+    out(QStringLiteral("Az adatmappa elkészült: %1\n").arg(QDir::toNativeSeparators(folder)));
+    out(QStringLiteral("Demó felhasználó: %1, jelszó: %2\n").arg(user, password));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 3 && args.at(0) == QLatin1String("uj"))
+        return createEmpty(args.at(1), args.at(2));
+    if (args.size() == 2 && args.at(0) == QLatin1String("demo"))
+        return createDemo(args.at(1));
+    return usage();
+}

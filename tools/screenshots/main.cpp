@@ -1,0 +1,55 @@
+// Takes screenshots of the main windows on a data folder, for a look at the
+// layout: lodrin-kepek DATA_FOLDER OUTPUT_FOLDER (no login is asked).
+#include "Application.h"
+#include "Beall.h"
+#include "Database.h"
+#include "MainWindow.h"
+#include "PlaceEditor.h"
+#include "Table.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    lodrin::Application app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "Használat: lodrin-kepek ADATMAPPA KIMENETI_MAPPA\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    QDir().mkpath(out.path());
+    lodrin::Database db;
+    QString error;
+    if (!db.open(folder, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    lodrin::Beall().TeljesKep = false;
+    lodrin::Beall().AlapVaros = QStringLiteral("Balatonfüred");
+    lodrin::Beall().Szeles = 1280;
+    lodrin::Beall().Magas = 780;
+    lodrin::Beall().Bal = 0;
+    lodrin::Beall().Felul = 0;
+    auto *window = new lodrin::Tfrm_Main(db);
+    window->show();
+    window->activateWindow();
+    QTimer::singleShot(800, [&, window] {
+        window->places().moveTo(3);
+        window->grab().save(out.filePath(QStringLiteral("main.png")));
+        window->places().edit();
+        auto *editor = new lodrin::Tfrm_Szerkeszt(window->places(), window);
+        editor->show();
+        QTimer::singleShot(500, [&, editor] {
+            editor->grab().save(out.filePath(QStringLiteral("place-editor.png")));
+            window->places().cancel();
+            app.quit();
+        });
+    });
+    const int rc = app.exec();
+    delete window;
+    return rc;
+}
