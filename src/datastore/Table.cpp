@@ -4,9 +4,12 @@
 #include "Format.h"
 #include "SortKey.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -303,17 +306,39 @@ bool Table::reloadKeys(qint64 keepRowId, int fallbackIndex)
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY ") + orderSql();
 
-    QSqlQuery q(connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return fail(q.lastError().text());
-    bindFilter(q);
-    if (!q.exec())
-        return fail(q.lastError().text());
+    // The keys of a whole table are read on every open and re-order: straight
+    // through SQLite, which is much faster than a row at a time through QSqlQuery.
+    const QVariant handle = connection().driver()->handle();
+    sqlite3 *raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                       ? *static_cast<sqlite3 *const *>(handle.constData())
+                       : nullptr;
+    if (!raw)
+        return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        return fail(QString::fromUtf8(sqlite3_errmsg(raw)));
+    int param = 1;
+    if (m_filtered) {
+        for (const FilterCondition &c : std::as_const(m_filterConditions)) {
+            if (c.value.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(stmt, param++, c.value.toDouble());
+            } else if (c.value.typeId() == QMetaType::LongLong || c.value.typeId() == QMetaType::Int) {
+                sqlite3_bind_int64(stmt, param++, c.value.toLongLong());
+            } else {
+                const QByteArray text = c.value.toString().toUtf8();
+                sqlite3_bind_text(stmt, param++, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+    }
     std::vector<qint64> keys;
-    keys.reserve(size_t(std::max(0, int(m_keys.size()))));
-    while (q.next())
-        keys.push_back(q.value(0).toLongLong());
+    keys.reserve(std::max<size_t>(m_keys.size(), 1024));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return fail(QString::fromUtf8(sqlite3_errmsg(raw)));
     m_keys.swap(keys);
     m_cache.clear();
 

@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "Beall.h"
+#include "BookersRegister.h"
+#include "CodeLists.h"
 #include "DataBinder.h"
 #include "DataGrid.h"
 #include "Database.h"
@@ -194,6 +196,20 @@ void Tfrm_Main::createActions()
     }
     m_actions.value(QStringLiteral("aSorrendSorszam"))->setChecked(true);
     connect(m_orders, &QActionGroup::triggered, this, &Tfrm_Main::chooseOrder);
+
+    const QString masterData = QStringLiteral("Törzsadatok");
+    connect(makeAction(QStringLiteral("aTorzsTerulet"), QStringLiteral("Területek"), masterData, {}, QIcon(), nullptr),
+            &QAction::triggered, this, [this] { TorzsTeruletNyit(m_db, -1, false, this); });
+    // The menu item reads differently from the action's own caption, kept as its hint.
+    QAction *types = makeAction(QStringLiteral("aTorzsTipus"), QStringLiteral("Szálláshely típusok"), masterData, {},
+                                QIcon(), nullptr);
+    types->setToolTip(QStringLiteral("Ügyfél típusok"));
+    types->setStatusTip(QStringLiteral("Ügyfél típusok"));
+    connect(types, &QAction::triggered, this, [this] { TorzsTipusNyit(m_db, -1, false, this); });
+    connect(makeAction(QStringLiteral("aTorzsFizmod"), QStringLiteral("Fizetési módok"), masterData, {}, QIcon(), nullptr),
+            &QAction::triggered, this, [this] { TorzsFiztipNyit(m_db, -1, false, this); });
+    connect(makeAction(QStringLiteral("aTorzsMegrendelo"), QStringLiteral("Megrendelők"), masterData, {}, QIcon(), nullptr),
+            &QAction::triggered, this, [this] { TorzsFoglaloNyit(m_db, -1, false, this); });
 
     connect(makeAction(QStringLiteral("aBeallit"), QStringLiteral("Beállítások"), QStringLiteral("Rendszer"), {},
                        icon(IconId::Settings), nullptr),

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QMenu>
 #include <QtTest>
 
 using namespace lodrin;
@@ -270,6 +272,27 @@ private slots:
         m_window->action(QStringLiteral("aLevelNeki"))->trigger();
         QCOMPARE(launched.size(), 2);
         QCOMPARE(DialogSeam::takeShown().first().text, QStringLiteral("Nincs E-Mail cím megadva."));
+    }
+
+    void menusListTheBuiltActionsInOrder()
+    {
+        open();
+        auto names = [this](const QString &menu) {
+            QStringList out;
+            auto *button = m_window->findChild<QToolButton *>(QStringLiteral("menu_") + menu);
+            if (!button)
+                return out;
+            for (QAction *a : button->menu()->actions())
+                out << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+            return out;
+        };
+        QCOMPARE(names(QStringLiteral("Szálláshelyek")),
+                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aKeres", "|", "aLevelNeki", "|", "aBezar"}));
+        QCOMPARE(names(QStringLiteral("Törzsadatok")),
+                 QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo"}));
+        QCOMPARE(m_window->action(QStringLiteral("aTorzsTipus"))->text(), QStringLiteral("Szálláshely típusok"));
+        QCOMPARE(m_window->action(QStringLiteral("aUj"))->shortcut(), QKeySequence(Qt::Key_Insert));
+        QCOMPARE(m_window->action(QStringLiteral("aTorol"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     }
 
     void columnsFollowTheirShares()

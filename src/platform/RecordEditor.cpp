@@ -1,0 +1,74 @@
+#include "RecordEditor.h"
+
+#include "DataBinder.h"
+#include "Dialogs.h"
+#include "EditorBehaviour.h"
+#include "Table.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace lodrin {
+
+RecordEditor::RecordEditor(Table &table, const QString &caption, QWidget *parent)
+    : QDialog(parent), m_table(table), m_binder(new DataBinder(&table, this))
+{
+    setWindowTitle(caption);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
+    m_body = new QVBoxLayout;
+    layout->addLayout(m_body);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_cancel = new QPushButton(QStringLiteral("Mégsem"), this);
+    m_cancel->setObjectName(QStringLiteral("btnMegsem"));
+    // Enter moves between the controls; it must never store or discard.
+    for (QPushButton *b : {m_ok, m_cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, &RecordEditor::store);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    EditorBehaviour::install(this);
+}
+
+void RecordEditor::store()
+{
+    if (!m_binder->commit() || !validate())
+        return;
+    if (!m_table.post()) {
+        storeFailed(m_table.lastError());
+        return;
+    }
+    accept();
+}
+
+void RecordEditor::storeFailed(const QString &engineMessage)
+{
+    HibaUzenet(QStringLiteral("Hiányos, vagy hibás adatmegadás\n") + engineMessage, this);
+}
+
+void RecordEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        if (QScreen *s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
+    if (m_initialFocus)
+        m_initialFocus->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace lodrin
