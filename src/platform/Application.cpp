@@ -63,9 +63,12 @@ void Application::installHungarian(QCoreApplication *app)
 
 void Application::installWheelAsKeys(QCoreApplication *app)
 {
-    if (app->findChild<WheelAsKeys *>(QString(), Qt::FindDirectChildrenOnly))
+    const QString name = QStringLiteral("lodrinWheelAsKeys");
+    if (app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
         return;
-    app->installEventFilter(new WheelAsKeys(app));
+    auto *filter = new WheelAsKeys(app);
+    filter->setObjectName(name);
+    app->installEventFilter(filter);
 }
 
 void Application::reportError(const QString &message)

@@ -127,7 +127,10 @@ void DataBinder::show(const Binding &b)
     m_showing = true;
     if (auto *edit = qobject_cast<QLineEdit *>(b.widget)) {
         const EditMask mask(f.editMask);
-        const QString text = mask.isEmpty() ? format::editText(f, v) : mask.toEditText(v.toString());
+        const bool formatted = m_formatWhenIdle && !edit->hasFocus();
+        const QString text = !mask.isEmpty() ? mask.toEditText(v.toString())
+                             : formatted    ? format::displayText(f, v)
+                                            : format::editText(f, v);
         if (edit->text() != text || !mask.isEmpty())
             edit->setText(text);
         edit->setModified(false);
@@ -228,6 +231,17 @@ bool DataBinder::eventFilter(QObject *watched, QEvent *event)
             if (b.widget == watched) {
                 if (!qobject_cast<QCheckBox *>(b.widget) && !qobject_cast<QComboBox *>(b.widget))
                     write(b);
+                // Back to the display format, unless a refused text stays for correction.
+                if (auto *edit = qobject_cast<QLineEdit *>(b.widget); m_formatWhenIdle && edit && !edit->isModified())
+                    show(b);
+                break;
+            }
+        }
+    } else if (event->type() == QEvent::FocusIn && m_formatWhenIdle) {
+        for (const Binding &b : std::as_const(m_bindings)) {
+            if (b.widget == watched) {
+                if (auto *edit = qobject_cast<QLineEdit *>(b.widget); edit && !edit->isModified())
+                    show(b);
                 break;
             }
         }

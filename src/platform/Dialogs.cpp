@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "PasswordEcho.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -160,7 +162,7 @@ bool BekerSzoveg(const QString &caption, const QString &prompt, const QString &m
     if (!mask.isEmpty())
         edit->setInputMask(mask);
     if (hidden)
-        edit->setEchoMode(QLineEdit::Password);
+        showStars(edit);
     edit->selectAll();
     edit->setGeometry(sx(8), label->y() + label->height() + 5, sx(164), edit->sizeHint().height());
 

@@ -14,6 +14,7 @@
 #include "SettingsDialog.h"
 #include "ShortcutPriority.h"
 #include "Table.h"
+#include "UserAdmin.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -211,6 +212,9 @@ void Tfrm_Main::createActions()
     connect(makeAction(QStringLiteral("aTorzsMegrendelo"), QStringLiteral("Megrendelők"), masterData, {}, QIcon(), nullptr),
             &QAction::triggered, this, [this] { TorzsFoglaloNyit(m_db, -1, false, this); });
 
+    connect(makeAction(QStringLiteral("aFelhaszn"), QStringLiteral("Felhasználók"), QStringLiteral("Rendszer"), {},
+                       icon(IconId::Users), nullptr),
+            &QAction::triggered, this, [this] { FelhasznaloNyit(m_db, this); });
     connect(makeAction(QStringLiteral("aBeallit"), QStringLiteral("Beállítások"), QStringLiteral("Rendszer"), {},
                        icon(IconId::Settings), nullptr),
             &QAction::triggered, this, [this] {

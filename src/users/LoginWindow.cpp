@@ -4,42 +4,25 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "EditorBehaviour.h"
+#include "PasswordEcho.h"
 #include "Password.h"
 #include "Seged.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace lodrin {
 namespace {
 
 const QString kInvalid = QStringLiteral("Érvénytelen felhasználó, vagy jelszó");
-
-// The password box shows '*' for every character, whatever the style draws by default.
-class StarPasswordStyle : public QProxyStyle
-{
-public:
-    StarPasswordStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
-
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 } // namespace
 
@@ -55,10 +38,7 @@ Tfrm_Login::Tfrm_Login(Database &db, QWidget *parent)
     m_edtFelhasznalo->setMaxLength(20);
     m_edtJelszo = new QLineEdit(this);
     m_edtJelszo->setObjectName(QStringLiteral("edtJelszo"));
-    m_edtJelszo->setEchoMode(QLineEdit::Password);
-    auto *starStyle = new StarPasswordStyle;
-    starStyle->setParent(m_edtJelszo);
-    m_edtJelszo->setStyle(starStyle);
+    showStars(m_edtJelszo);
 
     auto *lblFelhasznalo = new QLabel(QStringLiteral("Felhasználó"), this);
     lblFelhasznalo->setBuddy(m_edtFelhasznalo);

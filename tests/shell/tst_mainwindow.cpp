@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QMenu>
+#include <QStatusTipEvent>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace lodrin;
@@ -53,7 +55,8 @@ class TestMainWindow : public QObject
     {
         m_window = std::make_unique<Tfrm_Main>(m_store->db);
         m_window->show();
-        [[maybe_unused]] bool exposed = QTest::qWaitForWindowExposed(m_window.get());
+        m_window->activateWindow();
+        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(m_window.get());
         return *m_window;
     }
     Table &tbl() { return m_window->places(); }
@@ -274,6 +277,33 @@ private slots:
         QCOMPARE(DialogSeam::takeShown().first().text, QStringLiteral("Nincs E-Mail cím megadva."));
     }
 
+    void wheelMovesOneRowAndHintsGoToPanelTwo()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("I")},
+                                      {QStringLiteral("C"), QStringLiteral("I")}})));
+        Application::installWheelAsKeys(qApp);
+        open();
+        auto *grid = m_window->findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+        grid->setFocus();
+        auto wheel = [grid](int delta) {
+            const QPointF at(grid->viewport()->rect().center());
+            QWheelEvent e(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid->viewport(), &e);
+        };
+        wheel(-120);
+        QCOMPARE(tbl().recNo(), 2);
+        wheel(-120);
+        wheel(120);
+        QCOMPARE(tbl().recNo(), 2);
+
+        m_window->action(QStringLiteral("aFrissit"))->showStatusText(m_window.get());
+        QCOMPARE(panel(2), QStringLiteral("Frissít"));
+        QStatusTipEvent none{QString()};
+        QApplication::sendEvent(m_window.get(), &none);
+        QCOMPARE(panel(2), QString());
+    }
+
     void menusListTheBuiltActionsInOrder()
     {
         open();
@@ -290,6 +320,7 @@ private slots:
                  QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aKeres", "|", "aLevelNeki", "|", "aBezar"}));
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo"}));
+        QCOMPARE(names(QStringLiteral("Rendszer")), QStringList({"aBeallit", "|", "aFelhaszn"}));
         QCOMPARE(m_window->action(QStringLiteral("aTorzsTipus"))->text(), QStringLiteral("Szálláshely típusok"));
         QCOMPARE(m_window->action(QStringLiteral("aUj"))->shortcut(), QKeySequence(Qt::Key_Insert));
         QCOMPARE(m_window->action(QStringLiteral("aTorol"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));

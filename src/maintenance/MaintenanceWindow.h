@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+namespace lodrin {
+
+// The one window of the maintenance program: the data folder to work on, the
+// index rebuild and the structure upgrade, with their status and progress.
+class Tfrm_Upd_Main : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Tfrm_Upd_Main(QWidget *parent = nullptr);
+    ~Tfrm_Upd_Main() override;
+
+private:
+    class Feedback;
+
+    void buildControls();
+    void rebuildIndexes();
+    void upgradeStructure();
+
+    QLineEdit *m_path = nullptr;
+    QLabel *m_status = nullptr;
+    QProgressBar *m_progress = nullptr;
+    std::unique_ptr<Feedback> m_feedback;
+};
+
+} // namespace lodrin

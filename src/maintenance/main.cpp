@@ -1,0 +1,14 @@
+#include "Application.h"
+#include "Seged.h"
+#include "MaintenanceWindow.h"
+
+int main(int argc, char *argv[])
+{
+    lodrin::Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("QX4 - adatbázis karbantartás"));
+    lodrin::setProgramMappa(QCoreApplication::applicationDirPath());
+
+    lodrin::Tfrm_Upd_Main window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,452 @@
+// The two maintenance procedures on a real store, without the window: what
+// they leave in the store and what they tell the user, in what order.
+
+#include "Database.h"
+#include "Maintenance.h"
+#include "Schema.h"
+#include "TestStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace lodrin;
+using lodrin::test::TestStore;
+
+namespace {
+
+enum class Procedure { Rebuild, Upgrade };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Procedure)
+
+namespace {
+
+const QString kRebuildDone = QStringLiteral("Indexek újraépítése kész.");
+const QString kUpgradeDone = QStringLiteral("Verzióváltás kész");
+const QString kNoFolder = QStringLiteral("Nem létező adatbázis mappa.");
+
+// Stands in for the window: keeps the boxes, the statuses and the bar.
+class Recorder : public MaintenanceFeedback
+{
+public:
+    QStringList boxes;    // "error|…", "info|…", "general|…" in the order shown
+    QStringList statuses; // every non-empty status, in order
+    QString status;
+    int minimum = 1, maximum = 100, value = 1;
+    bool fullAtInfo = false;
+
+    void setStatus(const QString &text) override
+    {
+        status = text;
+        if (!text.isEmpty())
+            statuses.append(text);
+    }
+    void startProgress(int max) override
+    {
+        minimum = 1;
+        maximum = max;
+        value = 1;
+    }
+    void stepProgress() override { ++value; }
+    void resetProgress() override { value = minimum; }
+    void error(const QString &text) override { boxes.append(QStringLiteral("error|") + text); }
+    void info(const QString &text) override
+    {
+        fullAtInfo = value == maximum;
+        boxes.append(QStringLiteral("info|") + text);
+    }
+    void generalError(const QString &text) override { boxes.append(QStringLiteral("general|") + text); }
+};
+
+void run(Procedure p, Recorder &recorder, const QString &path)
+{
+    Maintenance m(recorder);
+    if (p == Procedure::Rebuild)
+        m.rebuildIndexes(path);
+    else
+        m.upgradeStructure(path);
+}
+
+QStringList column(QSqlQuery &&q)
+{
+    QStringList out;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row.append(q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        out.append(row.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+QStringList rows(TestStore &store, const QString &sql)
+{
+    QSqlQuery q(store.db.connection());
+    if (!q.exec(sql))
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return column(std::move(q));
+}
+
+// Every row of every table, to show that a procedure left the data alone.
+QStringList allRows(TestStore &store)
+{
+    QStringList out;
+    for (const TableDef &t : schema::tables())
+        for (const QString &r : rows(store, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t.name)))
+            out.append(t.name + QLatin1Char(':') + r);
+    return out;
+}
+
+QStringList schemaObjects(TestStore &store)
+{
+    return rows(store, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name"));
+}
+
+QString indexSql(TestStore &store, const QString &name)
+{
+    return store.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = '%1'").arg(name))
+        .toString();
+}
+
+QStringList foglalasColumns(TestStore &store)
+{
+    return rows(store, QStringLiteral("SELECT name, type FROM pragma_table_info('foglalas')"));
+}
+
+// The bookings table as a folder of the earlier version has it, with `extra` columns after the first thirteen.
+QString earlierFoglalas(const QString &extra)
+{
+    return QStringLiteral("CREATE TABLE foglalas (foglalas INTEGER PRIMARY KEY AUTOINCREMENT, foglalaz INTEGER, "
+                          "ugyfel INTEGER, dat_tol DATE, dat_ig DATE, nap INTEGER, foglalo INTEGER, "
+                          "letszam_felnott INTEGER, letszam_gyerek INTEGER, fizmod INTEGER, jutalek FLOAT, "
+                          "ossz_dij FLOAT, ossz_jut FLOAT%1)")
+        .arg(extra);
+}
+
+} // namespace
+
+class TestMaintenance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rebuildGivesCatalogueIndexes_data();
+    void rebuildGivesCatalogueIndexes();
+    void rebuildTwiceGivesSameStore();
+    void rebuildLeavesOtherTablesAlone();
+    void rebuildGoesOnPastFailingTable_data();
+    void rebuildGoesOnPastFailingTable();
+    void progressAndStatus_data();
+    void progressAndStatus();
+    void trailingSeparator_data();
+    void trailingSeparator();
+    void refusedFolder_data();
+    void refusedFolder();
+    void upgrade_data();
+    void upgrade();
+    void upgradeWithoutBookingsTable();
+
+private:
+    std::unique_ptr<TestStore> m_store;
+};
+
+void TestMaintenance::init()
+{
+    m_store = std::make_unique<TestStore>();
+    QVERIFY(m_store->isValid());
+    // A few rows in tables with each kind of key, and names that differ only in case.
+    QVERIFY(m_store->exec({
+        QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (1, 'Panzió'), (2, 'panzió'), (3, 'Ház')"),
+        QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, sorszam, tipus, cim_irsz, megjegyzes) "
+                       "VALUES ('Őrség', 2, 1, '9941', 'csendes'), ('abaliget', 1, 3, NULL, NULL)"),
+        QStringLiteral("INSERT INTO irsz (irsz, varos) VALUES ('8380', 'Hévíz'), ('7823', 'Nagyharsány')"),
+        QStringLiteral("INSERT INTO megj (ugyfel, doknev, doknev_rovid, datum) VALUES (1, '/d/a.pdf', 'a.pdf', '2024-05-01')"),
+        QStringLiteral("INSERT INTO cimke (cimke, oszlop) VALUES ('A4 3x8', 3)"),
+        QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel, ossz_dij, megjegyzes) VALUES (1, 1, 45000, 'első')"),
+    }));
+}
+
+void TestMaintenance::cleanup()
+{
+    m_store.reset();
+}
+
+void TestMaintenance::rebuildGivesCatalogueIndexes_data()
+{
+    QTest::addColumn<QStringList>("damage");
+
+    QStringList allNamed;
+    for (const QString &name : Maintenance::rebuiltTables())
+        for (const IndexDef &i : schema::table(name)->indexes)
+            allNamed.append(QStringLiteral("DROP INDEX %1").arg(i.name));
+
+    QTest::newRow("fresh store") << QStringList();
+    QTest::newRow("one named index dropped") << QStringList{QStringLiteral("DROP INDEX idx_ugyfel_nev")};
+    QTest::newRow("every named index dropped") << allNamed;
+    QTest::newRow("named index on the wrong field")
+        << QStringList{QStringLiteral("DROP INDEX idx_tipus_nev"),
+                       QStringLiteral("CREATE INDEX idx_tipus_nev ON tipus (tipus DESC)")};
+    QTest::newRow("named index made case-sensitive")
+        << QStringList{QStringLiteral("DROP INDEX idx_irsz"), QStringLiteral("CREATE INDEX idx_irsz ON ugyfel (cim_irsz)")};
+    QTest::newRow("helper index dropped") << QStringList{QStringLiteral("DROP INDEX hx_irsz_irsz")};
+}
+
+void TestMaintenance::rebuildGivesCatalogueIndexes()
+{
+    QFETCH(QStringList, damage);
+    QVERIFY(m_store->exec(damage));
+    const QStringList data = allRows(*m_store);
+
+    Recorder r;
+    run(Procedure::Rebuild, r, m_store->folder());
+
+    QCOMPARE(r.boxes, QStringList{QStringLiteral("info|") + kRebuildDone});
+    for (const QString &name : Maintenance::rebuiltTables()) {
+        const TableDef *t = schema::table(name);
+        for (const IndexDef &i : t->indexes + t->helperIndexes)
+            QCOMPARE(indexSql(*m_store, i.name), schema::createIndexSql(*t, i));
+    }
+    QCOMPARE(allRows(*m_store), data);
+    QCOMPARE(m_store->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+void TestMaintenance::rebuildTwiceGivesSameStore()
+{
+    const QStringList before = schemaObjects(*m_store);
+    const QStringList data = allRows(*m_store);
+    for (int pass = 1; pass <= 2; ++pass) {
+        Recorder r;
+        run(Procedure::Rebuild, r, m_store->folder());
+        QCOMPARE(r.boxes, QStringList{QStringLiteral("info|") + kRebuildDone});
+        QCOMPARE(schemaObjects(*m_store), before);
+        QCOMPARE(allRows(*m_store), data);
+    }
+}
+
+void TestMaintenance::rebuildLeavesOtherTablesAlone()
+{
+    QVERIFY(m_store->exec({QStringLiteral("DROP INDEX idx_datum_desc"), QStringLiteral("DROP INDEX hx_foglalas_ugyfel"),
+                           QStringLiteral("CREATE INDEX sajat_varos ON ugyfel (cim_varos)")}));
+    const QStringList before = schemaObjects(*m_store);
+
+    Recorder r;
+    run(Procedure::Rebuild, r, m_store->folder());
+
+    QCOMPARE(schemaObjects(*m_store), before);
+}
+
+void TestMaintenance::rebuildGoesOnPastFailingTable_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("table missing") << QStringList{QStringLiteral("DROP TABLE tipus")}
+                                   << QStringLiteral("no such table: tipus");
+    QTest::newRow("indexed column missing")
+        << QStringList{QStringLiteral("DROP TABLE tipus"),
+                       QStringLiteral("CREATE TABLE tipus (tipus INTEGER PRIMARY KEY, nev TEXT)"),
+                       QStringLiteral("CREATE INDEX idx_tipus_nev ON tipus (nev)")}
+        << QStringLiteral("tipus_nev");
+}
+
+void TestMaintenance::rebuildGoesOnPastFailingTable()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, message);
+    // foglalo comes after tipus in the run and has lost its index.
+    QVERIFY(m_store->exec(setup + QStringList{QStringLiteral("DROP INDEX idx_foglalo_nev")}));
+    const QStringList tipusBefore =
+        rows(*m_store, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'tipus' ORDER BY name"));
+
+    Recorder r;
+    run(Procedure::Rebuild, r, m_store->folder());
+
+    QCOMPARE(r.boxes.size(), 2);
+    QVERIFY2(r.boxes.at(0).startsWith(QStringLiteral("error|Ismeretlen hiba: tipus.DB\n")), qPrintable(r.boxes.at(0)));
+    QVERIFY2(r.boxes.at(0).contains(message), qPrintable(r.boxes.at(0)));
+    QCOMPARE(r.boxes.at(1), QStringLiteral("info|") + kRebuildDone);
+    // The failing table keeps what it had; the others are rebuilt.
+    QCOMPARE(rows(*m_store, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'tipus' ORDER BY name")),
+             tipusBefore);
+    const TableDef *foglalo = schema::table(QStringLiteral("foglalo"));
+    QCOMPARE(indexSql(*m_store, QStringLiteral("idx_foglalo_nev")),
+             schema::createIndexSql(*foglalo, foglalo->indexes.first()));
+}
+
+void TestMaintenance::progressAndStatus_data()
+{
+    QTest::addColumn<Procedure>("procedure");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<QStringList>("statuses");
+
+    QStringList building;
+    for (const char *t : {"cimke", "irsz", "ugyfel", "tulajdonos", "naplo", "tipus", "terulet", "foglalo", "fizmod",
+                          "megj", "felhasznalo"})
+        building.append(QStringLiteral("Index készítés: %1.DB").arg(QLatin1String(t)));
+
+    QTest::newRow("rebuild") << Procedure::Rebuild << 12 << building;
+    QTest::newRow("upgrade") << Procedure::Upgrade << 4 << QStringList();
+}
+
+void TestMaintenance::progressAndStatus()
+{
+    QFETCH(Procedure, procedure);
+    QFETCH(int, maximum);
+    QFETCH(QStringList, statuses);
+
+    Recorder r;
+    run(procedure, r, m_store->folder());
+
+    QCOMPARE(r.maximum, maximum);
+    QVERIFY(r.fullAtInfo);
+    QCOMPARE(r.value, r.minimum);
+    QCOMPARE(r.status, QString());
+    // The integrity check may announce itself after the last table.
+    QCOMPARE(r.statuses.mid(0, statuses.size()), statuses);
+    QVERIFY(r.statuses.size() <= statuses.size() + 1);
+}
+
+void TestMaintenance::trailingSeparator_data()
+{
+    QTest::addColumn<Procedure>("procedure");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("rebuild") << Procedure::Rebuild << kRebuildDone;
+    QTest::newRow("upgrade") << Procedure::Upgrade << kUpgradeDone;
+}
+
+void TestMaintenance::trailingSeparator()
+{
+    QFETCH(Procedure, procedure);
+    QFETCH(QString, done);
+
+    Recorder r;
+    run(procedure, r, QDir::toNativeSeparators(m_store->folder()) + QDir::separator());
+    QCOMPARE(r.boxes, QStringList{QStringLiteral("info|") + done});
+}
+
+void TestMaintenance::refusedFolder_data()
+{
+    QTest::addColumn<Procedure>("procedure");
+    QTest::addColumn<QString>("folderState"); // "missing", "empty", "file", "not a store"
+    QTest::addColumn<QString>("box");         // the start of the one box shown
+
+    for (const Procedure p : {Procedure::Rebuild, Procedure::Upgrade}) {
+        const char *name = p == Procedure::Rebuild ? "rebuild" : "upgrade";
+        QTest::addRow("%s, no such folder", name) << p << QStringLiteral("missing") << QStringLiteral("error|") + kNoFolder;
+        QTest::addRow("%s, a file, not a folder", name) << p << QStringLiteral("file") << QStringLiteral("error|") + kNoFolder;
+        QTest::addRow("%s, folder without a store", name) << p << QStringLiteral("empty") << QStringLiteral("general|");
+        QTest::addRow("%s, store file not a database", name) << p << QStringLiteral("not a store") << QStringLiteral("general|");
+    }
+}
+
+void TestMaintenance::refusedFolder()
+{
+    QFETCH(Procedure, procedure);
+    QFETCH(QString, folderState);
+    QFETCH(QString, box);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("Data"));
+    if (folderState == QLatin1String("file")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (folderState != QLatin1String("missing")) {
+        QVERIFY(QDir().mkdir(path));
+    }
+    const QString storeFile = QDir(path).filePath(QString::fromLatin1(Database::kFileName));
+    const QByteArray junk("nem adatbázis, csak szöveg\n");
+    if (folderState == QLatin1String("not a store")) {
+        QFile f(storeFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+
+    Recorder r;
+    run(procedure, r, path);
+
+    QCOMPARE(r.boxes.size(), 1);
+    QVERIFY2(r.boxes.first().startsWith(box), qPrintable(r.boxes.first()));
+    if (folderState == QLatin1String("empty"))
+        QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    if (folderState == QLatin1String("not a store")) {
+        QFile f(storeFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), junk);
+        QCOMPARE(QDir(path).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(Database::kFileName)});
+    }
+}
+
+void TestMaintenance::upgrade_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QStringList>("added"); // "name|declared type", in the order they must follow the others
+
+    const QString memo = QStringLiteral("megjegyzes|BLOB(0,1)");
+    const QString arFogl = QStringLiteral("ar_fogl|FLOAT");
+    const QString arHelyszin = QStringLiteral("ar_helyszin|FLOAT");
+    const QString drop = QStringLiteral("DROP TABLE foglalas");
+    const QString insert = QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel, ossz_dij) VALUES (7, 1, 30000)");
+
+    QTest::newRow("all three present, nothing runs") << QStringList() << QStringList();
+    QTest::newRow("earlier version: all three added in order")
+        << QStringList{drop, earlierFoglalas({}), insert} << QStringList{memo, arFogl, arHelyszin};
+    QTest::newRow("only megjegyzes present: the two prices added in order")
+        << QStringList{drop, earlierFoglalas(QStringLiteral(", megjegyzes TEXT")), insert}
+        << QStringList{arFogl, arHelyszin};
+    QTest::newRow("mixed-case names count as present")
+        << QStringList{drop, earlierFoglalas(QStringLiteral(", MegJegyzes TEXT, Ar_Fogl FLOAT")), insert}
+        << QStringList{arHelyszin};
+    // A view cannot take a column: every statement fails, and says nothing.
+    QTest::newRow("failing statements are silent")
+        << QStringList{drop, QStringLiteral("CREATE VIEW foglalas AS SELECT ugyfel AS foglalas, sorszam AS foglalaz FROM ugyfel")}
+        << QStringList();
+}
+
+void TestMaintenance::upgrade()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, added);
+    QVERIFY(m_store->exec(setup));
+    const QStringList before = foglalasColumns(*m_store);
+    const QStringList data = rows(*m_store, QStringLiteral("SELECT foglalas, foglalaz FROM foglalas ORDER BY 1"));
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        Recorder r;
+        run(Procedure::Upgrade, r, m_store->folder());
+        QCOMPARE(r.boxes, QStringList{QStringLiteral("info|") + kUpgradeDone});
+        QCOMPARE(foglalasColumns(*m_store), before + added);
+        QCOMPARE(rows(*m_store, QStringLiteral("SELECT foglalas, foglalaz FROM foglalas ORDER BY 1")), data);
+    }
+    // Rows stored before the upgrade have nothing in the added columns.
+    for (const QString &c : added) {
+        const QString name = c.section(QLatin1Char('|'), 0, 0);
+        QCOMPARE(m_store->scalar(QStringLiteral("SELECT count(*) FROM foglalas WHERE %1 IS NOT NULL").arg(name)).toInt(), 0);
+    }
+}
+
+void TestMaintenance::upgradeWithoutBookingsTable()
+{
+    QVERIFY(m_store->exec(QStringLiteral("DROP TABLE foglalas")));
+
+    Recorder r;
+    run(Procedure::Upgrade, r, m_store->folder());
+
+    QCOMPARE(r.boxes.size(), 1);
+    QVERIFY2(r.boxes.first().startsWith(QStringLiteral("general|")), qPrintable(r.boxes.first()));
+    QVERIFY2(r.boxes.first().contains(QStringLiteral("foglalas")), qPrintable(r.boxes.first()));
+    QVERIFY(!m_store->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'foglalas'")).toBool());
+}
+
+QTEST_GUILESS_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"

@@ -1,0 +1,231 @@
+// The maintenance window driven through its own controls, offscreen; its
+// message boxes are answered through the dialog seam.
+
+#include "Application.h"
+#include "Dialogs.h"
+#include "MaintenanceWindow.h"
+#include "Seged.h"
+#include "TestStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace lodrin;
+using lodrin::test::TestStore;
+
+namespace {
+
+// What the seam recorded since the last call, one "caption|text" per box.
+QStringList shownBoxes()
+{
+    QStringList out;
+    for (const DialogSeam::Shown &s : DialogSeam::takeShown())
+        out.append(s.caption + QLatin1Char('|') + s.text);
+    return out;
+}
+
+} // namespace
+
+class TestMaintenanceWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Application::installHungarian(qApp); }
+    void init();
+    void cleanup();
+
+    void windowAsShown();
+    void pathFromSettings_data();
+    void pathFromSettings();
+    void tabOrder();
+    void runEndsAtStart_data();
+    void runEndsAtStart();
+    void typedPathIsUsed();
+    void closeButtonCloses();
+
+private:
+    void openWindow();
+    template<typename T>
+    T *child(const char *name)
+    {
+        T *w = m_window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qWarning("no %s", name);
+        return w;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<Tfrm_Upd_Main> m_window;
+};
+
+void TestMaintenanceWindow::init()
+{
+    m_program = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_program->isValid());
+    setProgramMappa(m_program->path());
+    DialogSeam::activate();
+}
+
+void TestMaintenanceWindow::cleanup()
+{
+    m_window.reset();
+    DialogSeam::deactivate();
+    m_program.reset();
+}
+
+void TestMaintenanceWindow::openWindow()
+{
+    m_window = std::make_unique<Tfrm_Upd_Main>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestMaintenanceWindow::windowAsShown()
+{
+    openWindow();
+    QCOMPARE(m_window->objectName(), QStringLiteral("frm_Upd_Main"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Lodrin program adatbázis karbantartás V1.2.0.67"));
+    QCOMPARE(m_window->size(), QSize(601, 262));
+    QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+    QCOMPARE(child<QLabel>("Label1")->text(), QStringLiteral("Adatbázis elérési útvonala"));
+    QCOMPARE(child<QPushButton>("Button1")->text(), QStringLiteral("Karbantartás"));
+    QCOMPARE(child<QPushButton>("Button3")->text(), QStringLiteral("Verzióváltás"));
+    QCOMPARE(child<QPushButton>("Button2")->text(), QStringLiteral("Bezárás"));
+    QVERIFY(child<QLineEdit>("Edit1")->font().bold());
+    QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
+    QCOMPARE(child<QLabel>("Label2")->text(), QString());
+
+    QPlainTextEdit *memo = child<QPlainTextEdit>("Memo1");
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')),
+             (QStringList{
+                 QStringLiteral("Lépések, ha új verziót kíván telepíteni:"),
+                 QString(),
+                 QStringLiteral("1. Ellenőrizze, hogy egyetlen számítógépen se fusson a Lodrin program."),
+                 QStringLiteral("2. Nyomja meg a verzióváltás gombot a frissítéshez."),
+                 QStringLiteral("3. Nyomja meg a karbantartás gombot az adatbázis hibajavításához, optimalizálásához."),
+                 QString(),
+                 QStringLiteral("Lépések, ha adatbázisa sérült, vagy csak lassabban fut a program:"),
+                 QString(),
+                 QStringLiteral("1. Ellenőrizze, hogy egyetlen számítógépen se működjön a Lodrin program."),
+                 QStringLiteral("2. Nyomja meg a karbantartás gombot az adatbázis hibajavításához, optimalizálásához."),
+             }));
+    // Every instruction line is visible without scrolling.
+    QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+}
+
+void TestMaintenanceWindow::pathFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("ini");      // empty: no settings file
+    QTest::addColumn<QString>("expected");    // "<default>": the Data folder beside the program
+
+    QTest::newRow("no settings file") << QByteArray() << QStringLiteral("<default>");
+    QTest::newRow("path set") << QByteArray("[Database]\r\nPath=/srv/lodrin/adat\r\n") << QStringLiteral("/srv/lodrin/adat");
+    QTest::newRow("section and key in other case")
+        << QByteArray("[Alapertek]\nUtvonal=/mas\n[DATABASE]\npath=/srv/Adat\n") << QStringLiteral("/srv/Adat");
+    QTest::newRow("only the main program's key") << QByteArray("[Alapertek]\nUtvonal=/mas\n")
+                                                 << QStringLiteral("<default>");
+}
+
+void TestMaintenanceWindow::pathFromSettings()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, expected);
+    const QString iniPath = m_program->filePath(QStringLiteral("Lodrin.ini"));
+    if (!ini.isEmpty()) {
+        QFile f(iniPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+    }
+    if (expected == QLatin1String("<default>"))
+        expected = QDir::toNativeSeparators(m_program->filePath(QStringLiteral("Data")));
+
+    openWindow();
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), expected);
+
+    // A run and the end of the program write nothing back.
+    QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+    m_window->close();
+    m_window.reset();
+    QFile f(iniPath);
+    if (ini.isEmpty()) {
+        QVERIFY(!f.exists());
+    } else {
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), ini);
+    }
+}
+
+void TestMaintenanceWindow::tabOrder()
+{
+    openWindow();
+    QLineEdit *edit = child<QLineEdit>("Edit1");
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(visited, (QStringList{QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("Button3"),
+                                   QStringLiteral("Edit1")}));
+}
+
+void TestMaintenanceWindow::runEndsAtStart_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("Karbantartás") << QStringLiteral("Button1") << QStringLiteral("Üzenet|Indexek újraépítése kész.");
+    QTest::newRow("Verzióváltás") << QStringLiteral("Button3") << QStringLiteral("Üzenet|Verzióváltás kész");
+}
+
+void TestMaintenanceWindow::runEndsAtStart()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, done);
+    TestStore store;
+    QVERIFY(store.isValid());
+    openWindow();
+    child<QLineEdit>("Edit1")->setText(store.folder());
+
+    QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
+
+    QCOMPARE(shownBoxes(), QStringList{done});
+    QProgressBar *bar = child<QProgressBar>("ProgressBar1");
+    QCOMPARE(bar->value(), bar->minimum());
+    QCOMPARE(bar->minimum(), 1);
+    QCOMPARE(child<QLabel>("Label2")->text(), QString());
+}
+
+void TestMaintenanceWindow::typedPathIsUsed()
+{
+    openWindow();
+    QLineEdit *edit = child<QLineEdit>("Edit1");
+    edit->clear();
+    QTest::keyClicks(edit, m_program->filePath(QStringLiteral("nincs")));
+
+    QTest::mouseClick(child<QPushButton>("Button3"), Qt::LeftButton);
+
+    QCOMPARE(shownBoxes(), QStringList{QStringLiteral("Hiba|Nem létező adatbázis mappa.")});
+}
+
+void TestMaintenanceWindow::closeButtonCloses()
+{
+    openWindow();
+    QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(!m_window->isVisible());
+}
+
+QTEST_MAIN(TestMaintenanceWindow)
+#include "tst_maintenancewindow.moc"
