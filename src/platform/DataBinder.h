@@ -53,10 +53,6 @@ public:
     // Shows the current row's values in every widget again.
     void refreshAll();
 
-    // Line edits show their field's display format ("### ### ##0") while
-    // they do not have the focus, and the plain value while they do.
-    void setDisplayFormatWhenIdle(bool on) { m_formatWhenIdle = on; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -79,7 +75,9 @@ private:
     QWidget *m_owner;
     QList<Binding> m_bindings;
     bool m_showing = false;
-    bool m_formatWhenIdle = false;
+    // Line edits show their field's display format ("### ### ##0") while
+    // they do not have the focus, and the plain value while they do.
+    bool m_formatWhenIdle = true;
     // The last refused text, so that one refusal shows one message even when
     // the focus leaves and OK asks again.
     QPointer<QWidget> m_refused;

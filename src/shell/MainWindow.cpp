@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Beall.h"
+#include "BookingList.h"
 #include "BookersRegister.h"
 #include "CodeLists.h"
 #include "DataBinder.h"
@@ -198,6 +199,14 @@ void Tfrm_Main::createActions()
     m_actions.value(QStringLiteral("aSorrendSorszam"))->setChecked(true);
     connect(m_orders, &QActionGroup::triggered, this, &Tfrm_Main::chooseOrder);
 
+    connect(makeAction(QStringLiteral("aFoglalas"), QStringLiteral("Foglalások"), QStringLiteral("Eszközök"), Qt::Key_F4,
+                       icon(IconId::Bookings), nullptr),
+            &QAction::triggered, this, [this] {
+                // An empty register has no place whose bookings could be listed.
+                if (m_tbl->isOpen() && !m_tbl->isEmpty() && !m_tbl->isEditing())
+                    FoglalNyit(m_db, *m_tbl, this);
+            });
+
     const QString masterData = QStringLiteral("Törzsadatok");
     connect(makeAction(QStringLiteral("aTorzsTerulet"), QStringLiteral("Területek"), masterData, {}, QIcon(), nullptr),
             &QAction::triggered, this, [this] { TorzsTeruletNyit(m_db, -1, false, this); });
@@ -286,7 +295,7 @@ QWidget *Tfrm_Main::buildSearchBar()
     orderButton->setMenu(orderMenu);
     bar->addWidget(orderButton);
     bar->addSeparator();
-    for (const char *name : {"aUj", "aSzerkeszt", "aTorol", "|", "aLevelNeki"}) {
+    for (const char *name : {"aUj", "aSzerkeszt", "aTorol", "|", "aLevelNeki", "|", "aFoglalas"}) {
         if (name[0] == '|')
             bar->addSeparator();
         else if (QAction *a = action(QString::fromLatin1(name)))

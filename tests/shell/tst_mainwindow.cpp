@@ -304,6 +304,22 @@ private slots:
         QCOMPARE(panel(2), QString());
     }
 
+    void bookingsOpenOnlyForACurrentPlace()
+    {
+        open();
+        QString opened;
+        test::whenModal([&opened](QWidget *w) { opened = w->objectName(); w->close(); }, 20);
+        m_window->action(QStringLiteral("aFoglalas"))->trigger();
+        QTest::qWait(300);
+        QVERIFY(opened.isEmpty());
+
+        QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}})));
+        QVERIFY(tbl().refresh());
+        test::whenModal([&opened](QWidget *w) { opened = w->objectName(); w->close(); });
+        m_window->action(QStringLiteral("aFoglalas"))->trigger();
+        QCOMPARE(opened, QStringLiteral("frm_Foglal"));
+    }
+
     void menusListTheBuiltActionsInOrder()
     {
         open();
@@ -321,6 +337,8 @@ private slots:
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo"}));
         QCOMPARE(names(QStringLiteral("Rendszer")), QStringList({"aBeallit", "|", "aFelhaszn"}));
+        QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas"}));
+        QCOMPARE(m_window->action(QStringLiteral("aFoglalas"))->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(m_window->action(QStringLiteral("aTorzsTipus"))->text(), QStringLiteral("Szálláshely típusok"));
         QCOMPARE(m_window->action(QStringLiteral("aUj"))->shortcut(), QKeySequence(Qt::Key_Insert));
         QCOMPARE(m_window->action(QStringLiteral("aTorol"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
