@@ -1,5 +1,6 @@
 #include "BookingEditor.h"
 
+#include "Look.h"
 #include "BookersRegister.h"
 #include "DataBinder.h"
 #include "Database.h"
@@ -27,13 +28,6 @@ namespace lodrin {
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy. MM. dd.");
-
-QFont memoFont()
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), f.family()});
-    return f;
-}
 
 // A date edit that Tab (and so Enter) leaves at once, instead of stepping
 // through its year, month and day first; the arrow keys still move between them.
@@ -75,28 +69,18 @@ Tfrm_Foglal_Szerkeszt::Tfrm_Foglal_Szerkeszt(Table &bookings, Table &places, QWi
     m_pages->addTab(buildBookingPage(), QStringLiteral("Foglalás"));
     auto *memo = new QPlainTextEdit(this);
     memo->setObjectName(QStringLiteral("megjegyzes"));
-    memo->setFont(memoFont());
+    memo->setFont(look::fixedPitchFont());
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setProperty(EditorBehaviour::kNoHighlight, true);
     m_binder->bind(memo, QStringLiteral("megjegyzes"));
     m_pages->addTab(memo, QStringLiteral("Megjegyzés"));
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    auto *cancel = new QPushButton(QStringLiteral("Mégsem"), this);
-    cancel->setObjectName(QStringLiteral("btnMegsem"));
-    // Neither button answers Enter or Esc.
-    for (QPushButton *b : {ok, cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    QHBoxLayout *buttons = look::okCancelRow(this, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &Tfrm_Foglal_Szerkeszt::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addLayout(buttons);

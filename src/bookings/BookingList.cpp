@@ -1,5 +1,6 @@
 #include "BookingList.h"
 
+#include "Look.h"
 #include "BookingEditor.h"
 #include "BookingStore.h"
 #include "DataBinder.h"
@@ -24,21 +25,6 @@
 #include <QVBoxLayout>
 
 namespace lodrin {
-namespace {
-
-QLabel *caption(const QString &text)
-{
-    auto *l = new QLabel(text);
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(110, 110, 110));
-    l->setPalette(p);
-    return l;
-}
-
-} // namespace
 
 Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *parent)
     : QDialog(parent), m_db(db), m_places(places), m_bookings(new Table(db, QStringLiteral("foglalas"), this))
@@ -195,35 +181,33 @@ QWidget *Tfrm_Foglal::buildDetailStrip()
     };
 
     auto [general, g1] = box(QStringLiteral("Általános"));
-    g1->addWidget(caption(QStringLiteral("sorszám")), 0, 0);
+    g1->addWidget(look::captionLabel(QStringLiteral("sorszám")), 0, 0);
     g1->addWidget(value("foglalaz", true), 0, 1);
-    g1->addWidget(caption(QStringLiteral("ügyfél")), 1, 0);
+    g1->addWidget(look::captionLabel(QStringLiteral("ügyfél")), 1, 0);
     g1->addWidget(value("foglalo_nev", true), 1, 1);
-    g1->addWidget(caption(QStringLiteral("időszak/nap")), 2, 0);
+    g1->addWidget(look::captionLabel(QStringLiteral("időszak/nap")), 2, 0);
     auto *period = line({"dat_tol", "dat_ig"}, QStringLiteral("-"));
     period->insertWidget(period->count() - 1, new QLabel(QStringLiteral("/")));
     period->insertWidget(period->count() - 1, value("nap"));
     g1->addLayout(period, 2, 1);
-    g1->addWidget(caption(QStringLiteral("létszám feln./gy.")), 3, 0);
+    g1->addWidget(look::captionLabel(QStringLiteral("létszám feln./gy.")), 3, 0);
     g1->addLayout(line({"letszam_felnott", "letszam_gyerek"}, QStringLiteral("/")), 3, 1);
 
     auto [payment, g2] = box(QStringLiteral("Fizetés"));
-    g2->addWidget(caption(QStringLiteral("jut/teljes/telj.jut")), 0, 0);
+    g2->addWidget(look::captionLabel(QStringLiteral("jut/teljes/telj.jut")), 0, 0);
     g2->addLayout(line({"jutalek", "ossz_dij", "ossz_jut"}, QStringLiteral("/")), 0, 1);
-    g2->addWidget(caption(QStringLiteral("fizetési mód")), 1, 0);
+    g2->addWidget(look::captionLabel(QStringLiteral("fizetési mód")), 1, 0);
     g2->addWidget(value("fizmod_nev"), 1, 1);
-    g2->addWidget(caption(QStringLiteral("előleg")), 2, 0);
+    g2->addWidget(look::captionLabel(QStringLiteral("előleg")), 2, 0);
     g2->addWidget(value("ar_fogl"), 2, 1);
-    g2->addWidget(caption(QStringLiteral("helyszínen")), 3, 0);
+    g2->addWidget(look::captionLabel(QStringLiteral("helyszínen")), 3, 0);
     g2->addWidget(value("ar_helyszin"), 3, 1);
 
     auto *note = new QPlainTextEdit(panel);
     note->setObjectName(QStringLiteral("memoMegjegyzes"));
     note->setReadOnly(true);
     note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), fixed.family()});
-    note->setFont(fixed);
+    note->setFont(look::fixedPitchFont());
     note->setFocusPolicy(Qt::ClickFocus);
     m_detail->bind(note, QStringLiteral("megjegyzes"));
 

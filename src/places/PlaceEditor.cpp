@@ -4,6 +4,7 @@
 #include "DataBinder.h"
 #include "EditorBehaviour.h"
 #include "Icons.h"
+#include "Look.h"
 #include "PostcodeLookup.h"
 #include "Table.h"
 
@@ -23,16 +24,6 @@
 #include <QVBoxLayout>
 
 namespace lodrin {
-namespace {
-
-QFont memoFont()
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), f.family()});
-    return f;
-}
-
-} // namespace
 
 Tfrm_Szerkeszt::Tfrm_Szerkeszt(Table &places, QWidget *parent)
     : QDialog(parent), m_places(places), m_types(new Table(places.database(), QStringLiteral("tipus"), this)),
@@ -51,28 +42,21 @@ Tfrm_Szerkeszt::Tfrm_Szerkeszt(Table &places, QWidget *parent)
     for (const auto &[field, title] : {std::pair{"megjegyzes", "Megjegyzés"}, std::pair{"szolgaltatas", "Szolgáltatás"}}) {
         auto *memo = new QPlainTextEdit(this);
         memo->setObjectName(QString::fromLatin1(field));
-        memo->setFont(memoFont());
+        memo->setFont(look::fixedPitchFont());
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_binder->bind(memo, QString::fromLatin1(field));
         m_pages->addTab(memo, QString::fromUtf8(title));
     }
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    auto *cancel = new QPushButton(QStringLiteral("Mégsem"), this);
-    cancel->setObjectName(QStringLiteral("btnMegsem"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    QHBoxLayout *buttons = look::okCancelRow(this, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (commitEdits())
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addLayout(buttons);

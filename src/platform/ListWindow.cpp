@@ -1,5 +1,6 @@
 #include "ListWindow.h"
 
+#include "Look.h"
 #include "Application.h"
 #include "DataGrid.h"
 #include "Database.h"
@@ -90,12 +91,7 @@ ListWindow::ListWindow(Database &db, ListDescription description, QWidget *paren
     if (hasFind) {
         m_find = new FindBox(this);
         m_find->setObjectName(QStringLiteral("edtKeres"));
-        QPalette p = m_find->palette();
-        p.setColor(QPalette::Base, QColor(192, 220, 192)); // money green
-        m_find->setPalette(p);
-        QFont f = m_find->font();
-        f.setBold(true);
-        m_find->setFont(f);
+        look::makeFindBox(m_find);
         m_find->setFixedWidth(140);
         m_toolBar->addWidget(m_find);
         m_toolBar->addAction(m_aKeres);

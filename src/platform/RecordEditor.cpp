@@ -1,5 +1,6 @@
 #include "RecordEditor.h"
 
+#include "Look.h"
 #include "DataBinder.h"
 #include "Dialogs.h"
 #include "EditorBehaviour.h"
@@ -23,19 +24,7 @@ RecordEditor::RecordEditor(Table &table, const QString &caption, QWidget *parent
     m_body = new QVBoxLayout;
     layout->addLayout(m_body);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_cancel = new QPushButton(QStringLiteral("Mégsem"), this);
-    m_cancel->setObjectName(QStringLiteral("btnMegsem"));
-    // Enter moves between the controls; it must never store or discard.
-    for (QPushButton *b : {m_ok, m_cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(look::okCancelRow(this, &m_ok, &m_cancel));
 
     connect(m_ok, &QPushButton::clicked, this, &RecordEditor::store);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

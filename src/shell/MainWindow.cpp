@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "Icons.h"
 #include "Launcher.h"
+#include "Look.h"
 #include "PlaceEditor.h"
 #include "Seged.h"
 #include "SettingsDialog.h"
@@ -40,7 +41,6 @@ namespace lodrin {
 namespace {
 
 const QString kVersionText = QStringLiteral("Lodrin V1.2.0.67");
-const QColor kMoneyGreen(192, 220, 192);
 const QColor kInactiveRow(128, 128, 128);
 
 struct OrderDef
@@ -57,18 +57,6 @@ const OrderDef kOrders[] = {
     {"aSorrendOrszag", "Sorrend ország szerint", "cim_orszag", "Sorrend: Ország"},
     {"aSorrendIrsz", "Sorrend irányítószám szerint", "cim_irsz", "Sorrend: Irányítószám"},
 };
-
-QLabel *caption(const QString &text)
-{
-    auto *l = new QLabel(text);
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(110, 110, 110));
-    l->setPalette(p);
-    return l;
-}
 
 } // namespace
 
@@ -271,12 +259,7 @@ QWidget *Tfrm_Main::buildSearchBar()
     m_search = new QLineEdit(bar);
     m_search->setObjectName(QStringLiteral("Edit1"));
     m_search->setFixedWidth(109);
-    QFont bold = m_search->font();
-    bold.setBold(true);
-    m_search->setFont(bold);
-    QPalette p = m_search->palette();
-    p.setColor(QPalette::Base, kMoneyGreen);
-    m_search->setPalette(p);
+    look::makeFindBox(m_search);
     m_search->setToolTip(QStringLiteral("Sorrend szerinti keresés"));
     m_search->setStatusTip(QStringLiteral("Sorrend szerinti keresés"));
     connect(m_search, &QLineEdit::textChanged, this, &Tfrm_Main::quickSearch);
@@ -344,9 +327,9 @@ QWidget *Tfrm_Main::buildDetailPanel()
 
     auto [general, g1] = box(QStringLiteral("Általános"));
     g1->addWidget(value("ugyfel_nev", true), 0, 0, 1, 4);
-    g1->addWidget(caption(QStringLiteral("ssz.")), 1, 0);
+    g1->addWidget(look::captionLabel(QStringLiteral("ssz.")), 1, 0);
     g1->addWidget(value("sorszam"), 1, 1);
-    g1->addWidget(caption(QStringLiteral("ter.")), 1, 2);
+    g1->addWidget(look::captionLabel(QStringLiteral("ter.")), 1, 2);
     g1->addWidget(value("terulet_nev"), 1, 3);
     g1->setColumnStretch(3, 1);
 
@@ -359,7 +342,7 @@ QWidget *Tfrm_Main::buildDetailPanel()
         line->addWidget(value(postcode));
         line->addWidget(value(city), 1);
         grid->addLayout(line, 0, 0, 1, 2);
-        grid->addWidget(caption(QStringLiteral("cím")), 1, 0);
+        grid->addWidget(look::captionLabel(QStringLiteral("cím")), 1, 0);
         grid->addWidget(value(street), 1, 1);
         grid->setColumnStretch(1, 1);
         return g;
@@ -370,17 +353,17 @@ QWidget *Tfrm_Main::buildDetailPanel()
     auto personBox = [&](const QString &title, const QString &nameCaption, const char *name, const char *mobile,
                          const char *mobile2, const char *phone, const char *fax, const char *mail) {
         auto [g, grid] = box(title);
-        grid->addWidget(caption(nameCaption), 0, 0);
+        grid->addWidget(look::captionLabel(nameCaption), 0, 0);
         grid->addWidget(value(name), 0, 1, 1, 3);
-        grid->addWidget(caption(QStringLiteral("mobil 1.")), 1, 0);
+        grid->addWidget(look::captionLabel(QStringLiteral("mobil 1.")), 1, 0);
         grid->addWidget(value(mobile), 1, 1);
-        grid->addWidget(caption(QStringLiteral("mobil 2.")), 1, 2);
+        grid->addWidget(look::captionLabel(QStringLiteral("mobil 2.")), 1, 2);
         grid->addWidget(value(mobile2), 1, 3);
-        grid->addWidget(caption(QStringLiteral("telefon")), 2, 0);
+        grid->addWidget(look::captionLabel(QStringLiteral("telefon")), 2, 0);
         grid->addWidget(value(phone), 2, 1);
-        grid->addWidget(caption(QStringLiteral("fax")), 2, 2);
+        grid->addWidget(look::captionLabel(QStringLiteral("fax")), 2, 2);
         grid->addWidget(value(fax), 2, 3);
-        grid->addWidget(caption(QStringLiteral("email")), 3, 0);
+        grid->addWidget(look::captionLabel(QStringLiteral("email")), 3, 0);
         grid->addWidget(link(mail), 3, 1, 1, 3);
         grid->setColumnStretch(1, 1);
         grid->setColumnStretch(3, 1);
@@ -393,13 +376,13 @@ QWidget *Tfrm_Main::buildDetailPanel()
 
     auto [other, g6] = box(QStringLiteral("Egyebek"));
     other->setObjectName(QStringLiteral("grpEgyebek"));
-    g6->addWidget(caption(QStringLiteral("bankszámla")), 0, 0);
+    g6->addWidget(look::captionLabel(QStringLiteral("bankszámla")), 0, 0);
     g6->addWidget(value("bankszamla"), 0, 1, 1, 3);
-    g6->addWidget(caption(QStringLiteral("létszám")), 1, 0);
+    g6->addWidget(look::captionLabel(QStringLiteral("létszám")), 1, 0);
     g6->addWidget(value("letszam"), 1, 1);
-    g6->addWidget(caption(QStringLiteral("ü.csekk")), 1, 2);
+    g6->addWidget(look::captionLabel(QStringLiteral("ü.csekk")), 1, 2);
     g6->addWidget(value("udulesicsekk"), 1, 3);
-    g6->addWidget(caption(QStringLiteral("tól - ig")), 2, 0);
+    g6->addWidget(look::captionLabel(QStringLiteral("tól - ig")), 2, 0);
     auto *season = new QHBoxLayout;
     season->setSpacing(4);
     season->addWidget(value("tol"));
@@ -407,11 +390,11 @@ QWidget *Tfrm_Main::buildDetailPanel()
     season->addWidget(value("ig"));
     season->addStretch();
     g6->addLayout(season, 2, 1, 1, 3);
-    g6->addWidget(caption(QStringLiteral("jutalék%")), 3, 0);
+    g6->addWidget(look::captionLabel(QStringLiteral("jutalék%")), 3, 0);
     g6->addWidget(value("jutalek", true), 3, 1);
-    g6->addWidget(caption(QStringLiteral("össz.díj")), 4, 0);
+    g6->addWidget(look::captionLabel(QStringLiteral("össz.díj")), 4, 0);
     g6->addWidget(value("ossz_dij", true), 4, 1);
-    g6->addWidget(caption(QStringLiteral("össz.jut.")), 5, 0);
+    g6->addWidget(look::captionLabel(QStringLiteral("össz.jut.")), 5, 0);
     g6->addWidget(value("ossz_jut", true), 5, 1);
     g6->addWidget(link("honlap"), 6, 0, 1, 4);
 
@@ -419,9 +402,7 @@ QWidget *Tfrm_Main::buildDetailPanel()
     services->setObjectName(QStringLiteral("memoSzolgaltatas"));
     services->setReadOnly(true);
     services->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), fixed.family()});
-    services->setFont(fixed);
+    services->setFont(look::fixedPitchFont());
     services->setFocusPolicy(Qt::ClickFocus);
     m_detail->bind(services, QStringLiteral("szolgaltatas"));
 

@@ -2,6 +2,7 @@
 
 #include "Beall.h"
 #include "EditorBehaviour.h"
+#include "Look.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -29,12 +30,11 @@ Tfrm_Beallit::Tfrm_Beallit(QWidget *parent)
     m_fullScreen->setChecked(b.TeljesKep);
     m_folder->setText(b.AdatMappa);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    QHBoxLayout *buttons = look::okCancelRow(this, &ok, &cancel);
     ok->setObjectName(QStringLiteral("Button1"));
-    auto *cancel = new QPushButton(QStringLiteral("Mégsem"), this);
     cancel->setObjectName(QStringLiteral("Button2"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] {
         TBeall &s = Beall();
         s.AlapVaros = m_city->text();
@@ -50,10 +50,6 @@ Tfrm_Beallit::Tfrm_Beallit(QWidget *parent)
     grid->addWidget(m_fullScreen, 2, 0);
     grid->addWidget(new QLabel(QStringLiteral("adatbázis elérési útvonala"), this), 3, 0);
     grid->addWidget(m_folder, 4, 0);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     grid->addLayout(buttons, 5, 0);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(m_city, m_fullScreen);

@@ -1,0 +1,56 @@
+#include "Look.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lodrin::look {
+
+QFont fixedPitchFont()
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), f.family()});
+    return f;
+}
+
+QLabel *captionLabel(const QString &text)
+{
+    auto *l = new QLabel(text);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(110, 110, 110));
+    l->setPalette(p);
+    return l;
+}
+
+void makeFindBox(QLineEdit *edit)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, QColor(192, 220, 192));
+    edit->setPalette(p);
+    QFont f = edit->font();
+    f.setBold(true);
+    edit->setFont(f);
+}
+
+QHBoxLayout *okCancelRow(QWidget *parent, QPushButton **ok, QPushButton **cancel)
+{
+    *ok = new QPushButton(QStringLiteral("OK"), parent);
+    (*ok)->setObjectName(QStringLiteral("btnOK"));
+    *cancel = new QPushButton(QStringLiteral("Mégsem"), parent);
+    (*cancel)->setObjectName(QStringLiteral("btnMegsem"));
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *b : {*ok, *cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        row->addWidget(b);
+    }
+    return row;
+}
+
+} // namespace lodrin::look

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace lodrin::look {
+
+// The program's shared looks, so that every window agrees.
+
+// Memos of notes and services: Courier New where it exists, else the
+// system's fixed-pitch font.
+QFont fixedPitchFont();
+
+// The small grey caption in front of a value of a detail panel.
+QLabel *captionLabel(const QString &text);
+
+// A find-as-you-type box: money-green background, bold text.
+void makeFindBox(QLineEdit *edit);
+
+// "OK" and "Mégsem" at the right of a row, named btnOK and btnMegsem.
+// Neither is a default button: Enter moves between controls and must never
+// store or discard.
+QHBoxLayout *okCancelRow(QWidget *parent, QPushButton **ok, QPushButton **cancel);
+
+} // namespace lodrin::look
