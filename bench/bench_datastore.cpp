@@ -7,6 +7,7 @@
 // A folder without a store is first filled with the benchmark data, in a
 // child process so that the memory figures below are those of the reads.
 
+#include "BookingStore.h"
 #include "DataFolder.h"
 #include "Database.h"
 #include "DemoData.h"
@@ -16,6 +17,7 @@
 #include "Table.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -398,13 +400,9 @@ int main(int argc, char *argv[])
         Row r;
         r.operation = QStringLiteral("bookings of ugyfel=%1 (%2) + %3x11").arg(busiest).arg(busiestCount).arg(kScreenRows);
         r.ours = measure([&] {
+            // As the booking list opens it.
             Table t(db, QStringLiteral("foglalas"));
-            t.addLookupField(QStringLiteral("foglalo_nev"), QStringLiteral("ügyfél"), QStringLiteral("foglalo"),
-                             QStringLiteral("foglalo"), QStringLiteral("foglalo"), QStringLiteral("foglalo_nev"), 50);
-            t.addLookupField(QStringLiteral("fizmod_nev"), QStringLiteral("fiz.mód"), QStringLiteral("fizmod"),
-                             QStringLiteral("fizmod"), QStringLiteral("fizmod"), QStringLiteral("fizmod_nev"), 25);
-            t.setFilter(QStringLiteral("ugyfel=%1").arg(busiest));
-            t.setFiltered(true);
+            prepareBookings(t, busiest);
             if (!t.open())
                 print(QStringLiteral("  open failed: %1\n").arg(t.lastError()));
             readScreen(t, 0, columnsOf(t, kBookingGrid));
@@ -427,6 +425,44 @@ int main(int argc, char *argv[])
         r.operation = QStringLiteral("KovetkezoFoglalaz");
         r.ours = measure([&] { g_sink = g_sink + KovetkezoFoglalaz(db).value_or(0); });
         r.theirs = shell(file, QStringLiteral("SELECT MAX(foglalaz) FROM foglalas"));
+        rows.append(r);
+    }
+
+    // (h) storing a new booking together with its place's totals, as the
+    // booking editor's OK does: one transaction, on disk when it returns.
+    {
+        Row r;
+        r.operation = QStringLiteral("store booking + place totals");
+        Table places(db, QStringLiteral("ugyfel"));
+        addPlaceLookups(places);
+        places.setOrderFields({QStringLiteral("sorszam")});
+        Table bookings(db, QStringLiteral("foglalas"));
+        prepareBookings(bookings, busiest);
+        if (!places.open() || !bookings.open()
+            || !places.locate(QStringLiteral("ugyfel"), busiest))
+            print(QStringLiteral("  open failed: %1 %2\n").arg(places.lastError(), bookings.lastError()));
+        r.ours = measure([&] {
+            QString error;
+            const int number = KovetkezoFoglalaz(db).value_or(1);
+            bookings.insert();
+            bookings.setValue(QStringLiteral("foglalaz"), number);
+            bookings.setValue(QStringLiteral("ugyfel"), busiest);
+            bookings.setValue(QStringLiteral("dat_tol"), QDate::currentDate());
+            bookings.setValue(QStringLiteral("dat_ig"), QDate::currentDate().addDays(3));
+            bookings.setValue(QStringLiteral("nap"), 3);
+            bookings.setValue(QStringLiteral("foglalo"), 1);
+            bookings.setValue(QStringLiteral("jutalek"), 10.0);
+            bookings.setValue(QStringLiteral("ossz_dij"), 45000.0);
+            bookings.setValue(QStringLiteral("ossz_jut"), 4500.0);
+            if (!storeBookingWithTotals(bookings, places, {}, &error))
+                print(QStringLiteral("  store failed: %1\n").arg(error));
+        });
+        r.theirs = shell(file, QStringLiteral(
+                                   "BEGIN; INSERT INTO foglalas (foglalaz, ugyfel, dat_tol, dat_ig, nap, foglalo, jutalek, "
+                                   "ossz_dij, ossz_jut) SELECT MAX(foglalaz) + 1, %1, date('now'), date('now', '+3 day'), 3, "
+                                   "1, 10, 45000, 4500 FROM foglalas; UPDATE ugyfel SET ossz_dij = ossz_dij + 45000, "
+                                   "ossz_jut = ossz_jut + 4500 WHERE ugyfel = %1; COMMIT;")
+                                   .arg(busiest));
         rows.append(r);
     }
 

@@ -2,6 +2,8 @@
 // layout: lodrin-kepek DATA_FOLDER OUTPUT_FOLDER (no login is asked).
 #include "Application.h"
 #include "Beall.h"
+#include "BookingList.h"
+#include "CodeLists.h"
 #include "Database.h"
 #include "MainWindow.h"
 #include "PlaceEditor.h"
@@ -11,6 +13,23 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+// Grabs the modal window that `open` shows, saves it and closes it.
+void shootModal(const QDir &out, const QString &name, const std::function<void()> &open)
+{
+    QTimer::singleShot(600, [out, name] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            w->grab().save(out.filePath(name));
+            w->close();
+        }
+    });
+    open();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -29,7 +48,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     lodrin::Beall().TeljesKep = false;
-    lodrin::Beall().AlapVaros = QStringLiteral("Balatonfüred");
     lodrin::Beall().Szeles = 1280;
     lodrin::Beall().Magas = 780;
     lodrin::Beall().Bal = 0;
@@ -40,14 +58,10 @@ int main(int argc, char *argv[])
     QTimer::singleShot(800, [&, window] {
         window->places().moveTo(3);
         window->grab().save(out.filePath(QStringLiteral("main.png")));
-        window->places().edit();
-        auto *editor = new lodrin::Tfrm_Szerkeszt(window->places(), window);
-        editor->show();
-        QTimer::singleShot(500, [&, editor] {
-            editor->grab().save(out.filePath(QStringLiteral("place-editor.png")));
-            window->places().cancel();
-            app.quit();
-        });
+        shootModal(out, QStringLiteral("place-editor.png"), [window] { window->action(QStringLiteral("aSzerkeszt"))->trigger(); });
+        shootModal(out, QStringLiteral("bookings.png"), [window, &db] { lodrin::FoglalNyit(db, window->places(), window); });
+        shootModal(out, QStringLiteral("place-types.png"), [window, &db] { lodrin::TorzsTipusNyit(db, -1, false, window); });
+        app.quit();
     });
     const int rc = app.exec();
     delete window;
