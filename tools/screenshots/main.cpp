@@ -7,9 +7,11 @@
 #include "Database.h"
 #include "MainWindow.h"
 #include "PlaceEditor.h"
+#include "Seged.h"
 #include "Table.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -47,6 +49,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    // Closing the register writes Lodrin.ini; keep it out of the program folder.
+    QTemporaryDir settingsFolder;
+    lodrin::setProgramMappa(settingsFolder.path());
+    lodrin::Beall().AdatMappa = folder;
     lodrin::Beall().TeljesKep = false;
     lodrin::Beall().Szeles = 1280;
     lodrin::Beall().Magas = 780;
