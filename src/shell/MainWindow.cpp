@@ -385,9 +385,14 @@ QWidget *Tfrm_Main::buildDetailPanel()
     g6->addWidget(look::captionLabel(QStringLiteral("tól - ig")), 2, 0);
     auto *season = new QHBoxLayout;
     season->setSpacing(4);
-    season->addWidget(value("tol"));
-    season->addWidget(new QLabel(QStringLiteral("-")));
-    season->addWidget(value("ig"));
+    // Room for "00.00" each, so that neither end of the season is cut.
+    for (const char *end : {"tol", "ig"}) {
+        QLabel *l = value(end);
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00.00 ")));
+        season->addWidget(l);
+        if (end[0] == 't')
+            season->addWidget(new QLabel(QStringLiteral("-")));
+    }
     season->addStretch();
     g6->addLayout(season, 2, 1, 1, 3);
     g6->addWidget(look::captionLabel(QStringLiteral("jutalék%")), 3, 0);
