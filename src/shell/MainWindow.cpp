@@ -514,12 +514,16 @@ void Tfrm_Main::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    // Positions are the frame's, as they are stored; sizes are the window's.
     const TBeall &b = Beall();
     if (b.TeljesKep) {
         const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-        setGeometry(0, 0, area.right() + 1, area.bottom() + 1);
+        const QSize frame = frameGeometry().size() - size();
+        move(0, 0);
+        resize(area.right() + 1 - frame.width(), area.bottom() + 1 - frame.height());
     } else {
-        setGeometry(b.Bal, b.Felul, b.Szeles, b.Magas);
+        move(b.Bal, b.Felul);
+        resize(b.Szeles, b.Magas);
     }
     m_search->setFocus();
 }
@@ -529,11 +533,10 @@ void Tfrm_Main::closeEvent(QCloseEvent *event)
     if (m_tbl->isEditing())
         m_tbl->cancel();
     TBeall &b = Beall();
-    const QRect g = geometry();
-    b.Bal = g.x();
-    b.Felul = g.y();
-    b.Magas = g.height();
-    b.Szeles = g.width();
+    b.Bal = x();
+    b.Felul = y();
+    b.Magas = height();
+    b.Szeles = width();
     QString error;
     if (!writeSettings(settingsFilePath(), &error))
         HibaUzenet(QStringLiteral("A beállítások nem menthetők ide: %1\n%2").arg(settingsFilePath(), error), this);

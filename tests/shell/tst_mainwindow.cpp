@@ -4,7 +4,7 @@
 #include "Dialogs.h"
 #include "Launcher.h"
 #include "MainWindow.h"
-#include "ModalDriver.h"
+#include "GuiTest.h"
 #include "Seged.h"
 #include "Table.h"
 #include "TestStore.h"

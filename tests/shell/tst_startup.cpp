@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -174,8 +175,10 @@ private slots:
             Tfrm_Main window(store.db);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QCOMPARE(window.geometry(), QRect(40, 30, 700, 500));
-            window.setGeometry(10, 20, 820, 610);
+            QCOMPARE(window.pos(), QPoint(40, 30));
+            QCOMPARE(window.size(), QSize(700, 500));
+            window.move(10, 20);
+            window.resize(820, 610);
             window.close();
         }
         const IniFile ini(iniPath());
@@ -185,6 +188,20 @@ private slots:
         QCOMPARE(ini.readInteger(QStringLiteral("Alapertek"), QStringLiteral("Magas"), -1), 610);
         QCOMPARE(ini.readString(QStringLiteral("Alapertek"), QStringLiteral("Utvonal")), store.folder());
         QVERIFY(DialogSeam::takeShown().isEmpty());
+    }
+
+    void withoutSettingsTheWindowFillsTheWorkArea()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        QDir(m_program->path()).mkdir(QStringLiteral("Data"));
+        readSettings(iniPath());
+        QVERIFY(Beall().TeljesKep);
+        Tfrm_Main window(store.db);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect area = window.screen()->availableGeometry();
+        QCOMPARE(window.frameGeometry(), QRect(0, 0, area.right() + 1, area.bottom() + 1));
     }
 
     void unwritableSettingsAreReportedAndTheWindowStillCloses()
