@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -425,6 +426,38 @@ int main(int argc, char *argv[])
         r.operation = QStringLiteral("KovetkezoFoglalaz");
         r.ours = measure([&] { g_sink = g_sink + KovetkezoFoglalaz(db).value_or(0); });
         r.theirs = shell(file, QStringLiteral("SELECT MAX(foglalaz) FROM foglalas"));
+        rows.append(r);
+    }
+
+    // (i) the register as the user first sees it: the program opens the
+    // store (which asks the system to read it ahead), the login takes its
+    // few seconds, then the register opens in sorszam order.
+    {
+        Row r;
+        r.operation = QStringLiteral("after login: open by sorszam + 40x11");
+        // Every run starts cold: evict, open a new connection, wait as a login does.
+        std::vector<double> runs;
+        for (int i = 0; i < 3; ++i) {
+            evictStore();
+            Database fresh(QStringLiteral("bench-start"));
+            QString error;
+            if (!fresh.open(QFileInfo(file).path(), &error))
+                print(QStringLiteral("  open failed: %1\n").arg(error));
+            QThread::msleep(2000);
+            QElapsedTimer timer;
+            timer.start();
+            Table t(fresh, QStringLiteral("ugyfel"));
+            addPlaceLookups(t);
+            t.setOrderFields({QStringLiteral("sorszam")});
+            if (!t.open())
+                print(QStringLiteral("  open failed: %1\n").arg(t.lastError()));
+            readScreen(t, 0, columnsOf(t, kPlaceGrid));
+            runs.push_back(elapsedMs(timer));
+        }
+        r.ours.cold = runs.front();
+        std::sort(runs.begin(), runs.end());
+        r.ours.median = runs[runs.size() / 2];
+        r.theirs = shell(file, kPlaceSelect + QStringLiteral(" ORDER BY sorszam, rowid LIMIT %1").arg(kScreenRows));
         rows.append(r);
     }
 

@@ -1,11 +1,33 @@
 #include "Database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace lodrin {
+namespace {
+
+// Asks the system to read the store into its cache in the background: by the
+// time the login is done, the first screens of every order come from memory.
+void prefetch(const QString &path)
+{
+#ifdef POSIX_FADV_WILLNEED
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+} // namespace
 
 Database::Database(const QString &connectionName, QObject *parent)
     : QObject(parent), m_connectionName(connectionName)
@@ -71,6 +93,7 @@ bool Database::open(const QString &folder, QString *error)
         return false;
     }
     m_folder = folder;
+    prefetch(path);
     return true;
 }
 
