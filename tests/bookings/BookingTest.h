@@ -1,137 +1,20 @@
 #pragma once
 
-// What the booking window tests share: a small store, and driving the modal
-// windows as a user does (keys, typed text, the boxes the program showed).
+// What the booking window tests share: a small store, the names of the
+// booking windows, and opening them from a place's booking list.
 
 #include "BookingList.h"
-#include "Dialogs.h"
+#include "GuiTest.h"
 #include "Table.h"
 #include "TestStore.h"
 
-#include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPointer>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 namespace lodrin::test {
-
-// Waits still pending from an earlier test must not act in the next one.
-inline int &waitRound()
-{
-    static int round = 0;
-    return round;
-}
-
-inline void stopWaiting()
-{
-    ++waitRound();
-}
-
-inline void pollForWindow(const QString &name, const std::function<void(QDialog *)> &drive,
-                          const std::shared_ptr<bool> &waiting, int round, int triesLeft)
-{
-    QTimer::singleShot(10, [=] {
-        if (!*waiting || round != waitRound())
-            return;
-        QPointer<QDialog> w = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (w && w->objectName() == name && w->isVisible() && QApplication::activeWindow() == w) {
-            *waiting = false;
-            drive(w);
-            if (w && w->isVisible())
-                w->reject();
-        } else if (triesLeft > 0) {
-            pollForWindow(name, drive, waiting, round, triesLeft - 1);
-        }
-    });
-}
-
-// Runs `drive` once the modal window named `name` is open and active; closes
-// it afterwards if `drive` left it open (a failed check returns early), so a
-// failure never leaves a test waiting in exec(). Setting the returned flag to
-// false stops the waiting.
-inline std::shared_ptr<bool> onWindow(const QString &name, std::function<void(QDialog *)> drive)
-{
-    auto waiting = std::make_shared<bool>(true);
-    pollForWindow(name, drive, waiting, waitRound(), 300);
-    return waiting;
-}
-
-// The topmost modal window, active again: when a window over it closes, the
-// offscreen platform does not hand the activation back as a window manager does.
-inline QWidget *activeModal()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (modal && QApplication::activeWindow() != modal) {
-        modal->activateWindow();
-        (void)QTest::qWaitForWindowActive(modal);
-    }
-    return modal;
-}
-
-inline QWidget *focusTarget()
-{
-    QWidget *modal = activeModal();
-    QWidget *target = QApplication::focusWidget();
-    if (!target)
-        target = modal;
-    return target;
-}
-
-inline QString focusName()
-{
-    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-}
-
-inline void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(focusTarget(), Qt::Key(key), modifiers);
-}
-
-// keyClicks cannot send what is not ASCII.
-inline void type(const QString &text)
-{
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(focusTarget(), char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, focusTarget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-// Clicks into the edit `name`, replaces its text with `text` and stays there.
-inline void retype(QDialog *window, const QString &name, const QString &text)
-{
-    auto *edit = window->findChild<QLineEdit *>(name);
-    QVERIFY2(edit, qPrintable(name));
-    QTest::mouseClick(edit, Qt::LeftButton);
-    press(Qt::Key_A, Qt::ControlModifier);
-    press(Qt::Key_Backspace);
-    type(text);
-}
-
-inline QString shownText(QDialog *window, const QString &name)
-{
-    auto *edit = window->findChild<QLineEdit *>(name);
-    return edit ? edit->text() : QStringLiteral("<no %1>").arg(name);
-}
-
-inline QStringList shownBoxes()
-{
-    QStringList out;
-    for (const DialogSeam::Shown &s : DialogSeam::takeShown())
-        out.append((s.kind == DialogSeam::Kind::Error      ? QStringLiteral("Error|")
-                    : s.kind == DialogSeam::Kind::Question ? QStringLiteral("Question|")
-                                                           : QStringLiteral("Other|"))
-                   + s.caption + QLatin1Char('|') + s.text);
-    return out;
-}
 
 using Totals = QPair<double, double>;
 
@@ -203,18 +86,10 @@ protected:
 
     QVariant scalar(const QString &sql) { return m_store->scalar(sql); }
 
+    // Every row of `table`, in the order stored.
     QStringList dump(const QString &table)
     {
-        QStringList rows;
-        QSqlQuery q(m_store->db.connection());
-        q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values.append(q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-            rows.append(values.join(QLatin1Char('|')));
-        }
-        return rows;
+        return m_store->rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
     }
 
     Totals totals(int place)

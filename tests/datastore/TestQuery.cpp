@@ -181,7 +181,8 @@ void TestQuery::errorsCarryEngineMessage_data()
     QTest::newRow("no such column") << "SELECT nincs FROM ugyfel" << "no such column";
     QTest::newRow("no such table") << "SELECT * FROM nincs_tabla" << "no such table";
     QTest::newRow("syntax") << "SELEKT 1" << "syntax error";
-    QTest::newRow("duplicate key") << "INSERT INTO felhasznalo (felhasznalo) VALUES ('admin')" << "UNIQUE";
+    QTest::newRow("duplicate key") << QStringLiteral("INSERT INTO felhasznalo (felhasznalo) VALUES ('%1')").arg(TestStore::kUser)
+                                   << "UNIQUE";
 }
 
 void TestQuery::errorsCarryEngineMessage()

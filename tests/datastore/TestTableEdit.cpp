@@ -144,7 +144,7 @@ void TestTableEdit::postFailureKeepsEdit_data()
     QTest::addColumn<QString>("otherField");
 
     QTest::newRow("type key") << "tipus" << "tipus" << QVariant(1) << "tipus_nev";
-    QTest::newRow("user name") << "felhasznalo" << "felhasznalo" << QVariant("admin") << "felhasznalo_nev";
+    QTest::newRow("user name") << "felhasznalo" << "felhasznalo" << QVariant(TestStore::kUser) << "felhasznalo_nev";
 }
 
 // A duplicate primary key: the engine refuses, and the user keeps what they typed.

@@ -8,8 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,39 +72,19 @@ void run(Procedure p, Recorder &recorder, const QString &path)
         m.upgradeStructure(path);
 }
 
-QStringList column(QSqlQuery &&q)
-{
-    QStringList out;
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row.append(q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        out.append(row.join(QLatin1Char('|')));
-    }
-    return out;
-}
-
-QStringList rows(TestStore &store, const QString &sql)
-{
-    QSqlQuery q(store.db.connection());
-    if (!q.exec(sql))
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return column(std::move(q));
-}
-
 // Every row of every table, to show that a procedure left the data alone.
 QStringList allRows(TestStore &store)
 {
     QStringList out;
     for (const TableDef &t : schema::tables())
-        for (const QString &r : rows(store, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t.name)))
+        for (const QString &r : store.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t.name)))
             out.append(t.name + QLatin1Char(':') + r);
     return out;
 }
 
 QStringList schemaObjects(TestStore &store)
 {
-    return rows(store, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name"));
+    return store.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name"));
 }
 
 QString indexSql(TestStore &store, const QString &name)
@@ -117,7 +95,7 @@ QString indexSql(TestStore &store, const QString &name)
 
 QStringList foglalasColumns(TestStore &store)
 {
-    return rows(store, QStringLiteral("SELECT name, type FROM pragma_table_info('foglalas')"));
+    return store.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('foglalas')"));
 }
 
 // The bookings table as a folder of the earlier version has it, with `extra` columns after the first thirteen.
@@ -266,7 +244,7 @@ void TestMaintenance::rebuildGoesOnPastFailingTable()
     // foglalo comes after tipus in the run and has lost its index.
     QVERIFY(m_store->exec(setup + QStringList{QStringLiteral("DROP INDEX idx_foglalo_nev")}));
     const QStringList tipusBefore =
-        rows(*m_store, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'tipus' ORDER BY name"));
+        m_store->rows(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'tipus' ORDER BY name"));
 
     Recorder r;
     run(Procedure::Rebuild, r, m_store->folder());
@@ -276,7 +254,7 @@ void TestMaintenance::rebuildGoesOnPastFailingTable()
     QVERIFY2(r.boxes.at(0).contains(message), qPrintable(r.boxes.at(0)));
     QCOMPARE(r.boxes.at(1), QStringLiteral("info|") + kRebuildDone);
     // The failing table keeps what it had; the others are rebuilt.
-    QCOMPARE(rows(*m_store, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'tipus' ORDER BY name")),
+    QCOMPARE(m_store->rows(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'tipus' ORDER BY name")),
              tipusBefore);
     const TableDef *foglalo = schema::table(QStringLiteral("foglalo"));
     QCOMPARE(indexSql(*m_store, QStringLiteral("idx_foglalo_nev")),
@@ -419,14 +397,14 @@ void TestMaintenance::upgrade()
     QFETCH(QStringList, added);
     QVERIFY(m_store->exec(setup));
     const QStringList before = foglalasColumns(*m_store);
-    const QStringList data = rows(*m_store, QStringLiteral("SELECT foglalas, foglalaz FROM foglalas ORDER BY 1"));
+    const QStringList data = m_store->rows(QStringLiteral("SELECT foglalas, foglalaz FROM foglalas ORDER BY 1"));
 
     for (int pass = 1; pass <= 2; ++pass) {
         Recorder r;
         run(Procedure::Upgrade, r, m_store->folder());
         QCOMPARE(r.boxes, QStringList{QStringLiteral("info|") + kUpgradeDone});
         QCOMPARE(foglalasColumns(*m_store), before + added);
-        QCOMPARE(rows(*m_store, QStringLiteral("SELECT foglalas, foglalaz FROM foglalas ORDER BY 1")), data);
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT foglalas, foglalaz FROM foglalas ORDER BY 1")), data);
     }
     // Rows stored before the upgrade have nothing in the added columns.
     for (const QString &c : added) {

@@ -3,7 +3,7 @@
 // its two pages and the city filled from the postcode.
 
 #include "BookersRegister.h"
-#include "MasterDataTest.h"
+#include "GuiTest.h"
 #include "TestStore.h"
 
 #include "Beall.h"

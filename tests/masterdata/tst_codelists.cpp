@@ -4,7 +4,7 @@
 // Each test has a fresh data folder with the same four rows in each list.
 
 #include "CodeLists.h"
-#include "MasterDataTest.h"
+#include "GuiTest.h"
 #include "TestStore.h"
 
 #include "EditorBehaviour.h"
@@ -57,18 +57,10 @@ QLineEdit *nameEdit(QDialog *editor, const Member &m)
 }
 
 // Replaces the whole text of the focused edit.
-void retype(const QString &text)
+void retypeFocused(const QString &text)
 {
     press(Qt::Key_A, Qt::ControlModifier);
     type(text);
-}
-
-void doubleClickRow(QDialog *list, int row)
-{
-    auto *grid = list->findChild<DataGrid *>(QStringLiteral("grid"));
-    const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
 }
 
 } // namespace
@@ -420,7 +412,7 @@ void TestCodeLists::refusedStoreKeepsEditorOpen()
             if (duplicateKey)
                 return;
             QTest::mouseClick(nameEdit(editor, m), Qt::LeftButton);
-            retype(QStringLiteral("Javított"));
+            retypeFocused(QStringLiteral("Javított"));
             QTest::mouseClick(button(editor, "btnOK"), Qt::LeftButton);
             closedAfterFix = !editor->isVisible();
         });
@@ -493,7 +485,7 @@ void TestCodeLists::editChangesCurrentRow()
     driveModal([&](QDialog *list) {
         driveModal([&](QDialog *editor) {
             shownInEditor = nameEdit(editor, m)->text();
-            retype(QStringLiteral("Buda"));
+            retypeFocused(QStringLiteral("Buda"));
             QTest::mouseClick(button(editor, "btnOK"), Qt::LeftButton);
         });
         if (byDoubleClick)

@@ -7,6 +7,7 @@
 
 #include "Dialogs.h"
 #include "EditorBehaviour.h"
+#include "GuiTest.h"
 #include "Password.h"
 #include "TestStore.h"
 
@@ -23,7 +24,9 @@
 #include <memory>
 
 using namespace lodrin;
+using lodrin::test::shownBoxes;
 using lodrin::test::TestStore;
+using lodrin::test::typeChar;
 
 namespace {
 
@@ -38,20 +41,6 @@ struct LogRow
     QString sikeres;
 };
 
-// What the seam recorded since the last call, one "kind|caption|text" per box.
-QStringList shownBoxes()
-{
-    QStringList out;
-    for (const DialogSeam::Shown &s : DialogSeam::takeShown()) {
-        const char *kind = s.kind == DialogSeam::Kind::Error      ? "Error"
-                           : s.kind == DialogSeam::Kind::Info     ? "Info"
-                           : s.kind == DialogSeam::Kind::Question ? "Question"
-                                                                  : "Input";
-        out.append(QStringLiteral("%1|%2|%3").arg(QLatin1String(kind), s.caption, s.text));
-    }
-    return out;
-}
-
 template<typename T>
 T *child(QWidget *window, const char *name)
 {
@@ -64,12 +53,8 @@ void typeInto(QLineEdit *box, const QString &text)
     QTest::mouseClick(box, Qt::LeftButton);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Backspace);
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(box, char(ch.unicode()));
-        else // keyClicks cannot send what is not ASCII
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
+    for (const QChar ch : text)
+        typeChar(box, ch);
 }
 
 QDateTime nowToTheSecond()

@@ -5,7 +5,7 @@
 
 #include "UserAdmin.h"
 
-#include "MasterDataTest.h"
+#include "GuiTest.h"
 #include "TestStore.h"
 
 #include "EditorBehaviour.h"
@@ -39,23 +39,14 @@ QPushButton *button(QDialog *editor, const char *name)
     return editor->findChild<QPushButton *>(QLatin1String(name));
 }
 
-// Replaces the text of a box by typing, as a user does.
-void fill(QLineEdit *edit, const QString &text)
-{
-    QTest::mouseClick(edit, Qt::LeftButton);
-    press(Qt::Key_A, Qt::ControlModifier);
-    press(Qt::Key_Backspace);
-    type(text);
-}
-
 // The user's part of the editor: the name (left as it is when null) and the
 // password typed into both boxes, then OK.
 void enterAndConfirm(QDialog *editor, const QString &name, const QString &first, const QString &second)
 {
     if (!name.isNull())
-        fill(box(editor, "DBEdit1"), name);
-    fill(box(editor, "DBEdit2"), first);
-    fill(box(editor, "Edit1"), second);
+        retype(box(editor, "DBEdit1"), name);
+    retype(box(editor, "DBEdit2"), first);
+    retype(box(editor, "Edit1"), second);
     QTest::mouseClick(button(editor, "btnOK"), Qt::LeftButton);
 }
 
@@ -67,12 +58,6 @@ QStringList layoutOf(const QList<QAction *> &actions)
         if (a->isVisible())
             out.append(a->isSeparator() ? QStringLiteral("|") : a->objectName());
     return out;
-}
-
-void selectRow(QDialog *list, int row)
-{
-    auto *grid = list->findChild<DataGrid *>(QStringLiteral("grid"));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
 }
 
 } // namespace
@@ -354,7 +339,7 @@ void TestUserAdmin::refusedNameCanBeCorrected()
             enterAndConfirm(editor, QStringLiteral("teszt"), QStringLiteral("jelszó"), QStringLiteral("jelszó"));
             boxes = shownBoxes();
             // The boxes keep what was typed: only the name is corrected.
-            fill(box(editor, "DBEdit1"), QStringLiteral("tamás"));
+            retype(box(editor, "DBEdit1"), QStringLiteral("tamás"));
             QTest::mouseClick(button(editor, "btnOK"), Qt::LeftButton);
             boxes += shownBoxes();
             editorClosed = !editor->isVisible();
@@ -393,9 +378,9 @@ void TestUserAdmin::cancelStoresNothing()
     Dataset::State state = Dataset::State::Inactive;
     driveModal([&](QDialog *list) {
         driveModal([&](QDialog *editor) {
-            fill(box(editor, "DBEdit1"), QStringLiteral("új-név"));
-            fill(box(editor, "DBEdit2"), QStringLiteral("abc"));
-            fill(box(editor, "Edit1"), QStringLiteral("abc"));
+            retype(box(editor, "DBEdit1"), QStringLiteral("új-név"));
+            retype(box(editor, "DBEdit2"), QStringLiteral("abc"));
+            retype(box(editor, "Edit1"), QStringLiteral("abc"));
             if (byEsc)
                 press(Qt::Key_Escape);
             else
@@ -457,7 +442,7 @@ void TestUserAdmin::passwordBoxesStartEmptyAndShowStars()
                 for (const char *name : {"DBEdit2", "Edit1"}) {
                     QLineEdit *edit = box(editor, name);
                     empty.append(edit->text().isEmpty());
-                    fill(edit, QStringLiteral("ab1"));
+                    retype(edit, QStringLiteral("ab1"));
                     shown.append(edit->displayText());
                     if (round == 0)
                         for (QLabel *l : editor->findChildren<QLabel *>())
