@@ -145,16 +145,7 @@ QWidget *Tfrm_Foglal::buildDetailStrip()
     m_detail = new DataBinder(m_bookings, this);
 
     auto value = [this](const char *field, bool bold = false) {
-        auto *l = new QLabel;
-        l->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(field));
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (bold) {
-            QFont f = l->font();
-            f.setBold(true);
-            l->setFont(f);
-        }
-        m_detail->bind(l, QString::fromLatin1(field));
-        return l;
+        return m_detail->valueLabel(QString::fromLatin1(field), bold);
     };
     // Several values on one line, split by a short text.
     auto line = [&](std::initializer_list<const char *> fields, const QString &between) {

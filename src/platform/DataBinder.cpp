@@ -79,6 +79,20 @@ void DataBinder::bind(QLabel *label, const QString &field)
     add(label, field, {});
 }
 
+QLabel *DataBinder::valueLabel(const QString &field, bool bold)
+{
+    auto *l = new QLabel;
+    l->setObjectName(QStringLiteral("lbl_") + field);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    bind(l, field);
+    return l;
+}
+
 void DataBinder::bindLookup(QComboBox *combo, const QString &field, Dataset *list, const QString &keyField,
                             const QString &nameField)
 {

@@ -40,6 +40,9 @@ public:
     void bind(QDateEdit *edit, const QString &field);
     // Read-only display of the field under its display format.
     void bind(QLabel *label, const QString &field);
+    // A new label of a detail panel, named "lbl_<field>", bound to the field,
+    // its text selectable; bold for the values that stand out.
+    QLabel *valueLabel(const QString &field, bool bold = false);
     // A lookup combo box: shows the names of `list` (already open, in the
     // order to show) and stores the chosen row's `keyField` into `field`.
     void bindLookup(QComboBox *combo, const QString &field, Dataset *list, const QString &keyField,

@@ -295,16 +295,7 @@ QWidget *Tfrm_Main::buildDetailPanel()
     m_detail = new DataBinder(m_tbl, this);
 
     auto value = [this](const char *field, bool bold = false) {
-        auto *l = new QLabel;
-        l->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(field));
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (bold) {
-            QFont f = l->font();
-            f.setBold(true);
-            l->setFont(f);
-        }
-        m_detail->bind(l, QString::fromLatin1(field));
-        return l;
+        return m_detail->valueLabel(QString::fromLatin1(field), bold);
     };
     auto link = [this](const char *field) {
         auto *l = new QLabel;
