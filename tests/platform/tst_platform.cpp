@@ -1,3 +1,4 @@
+#include "Application.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
 #include "Launcher.h"
@@ -75,6 +76,14 @@ private slots:
         QVERIFY(Elindit(QStringLiteral("mailto:info@lodrin.hu"), nullptr));
         LauncherSeam::clear();
         QCOMPARE(launched, QStringList{QStringLiteral("mailto:info@lodrin.hu")});
+    }
+
+    void standardButtonsSpeakHungarian()
+    {
+        Application::installHungarian(qApp);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Igen"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&Nem"));
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
     }
 
     void inputDialogCancelKeepsTheValue()
