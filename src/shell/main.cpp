@@ -23,6 +23,9 @@ int main(int argc, char *argv[])
     {
         lodrin::Tfrm_Main window(db);
         window.show();
+        // The login window had the keyboard; hand it to the register.
+        window.raise();
+        window.activateWindow();
         rc = app.exec();
     }
     db.close();
