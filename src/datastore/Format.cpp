@@ -94,6 +94,9 @@ QString displayText(const Field &field, const QVariant &value)
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("Igaz") : QStringLiteral("Hamis");
     case FieldType::Text:
+        if (!field.editMask.isEmpty())
+            return EditMask(field.editMask).toReadable(value.toString());
+        break;
     case FieldType::Memo:
         break;
     }
@@ -311,6 +314,15 @@ QString EditMask::toStored(const QString &displayText) const
     while (out.endsWith(QLatin1Char(' ')))
         out.chop(1);
     return out;
+}
+
+QString EditMask::toReadable(const QString &stored) const
+{
+    if (m_positions.isEmpty() || m_saveLiterals)
+        return stored;
+    QString out = toEditText(stored);
+    out.replace(m_blank, QLatin1Char(' '));
+    return out.trimmed();
 }
 
 QString EditMask::toEditText(const QString &stored) const

@@ -19,6 +19,7 @@ QString shortDate(const QDate &date);
 QString shortDateTime(const QDateTime &dateTime);
 
 // What a grid or a label shows for a value of the field; NULL shows as empty.
+// A text kept without its mask's literals (a bank account) shows with them.
 QString displayText(const Field &field, const QVariant &value);
 
 // The text an edit box starts with for a value of the field.
@@ -53,6 +54,9 @@ public:
     QString toStored(const QString &displayText) const;
     // The text to put into a masked edit for a stored value.
     QString toEditText(const QString &stored) const;
+    // How a stored value reads: with the literals that were not stored put
+    // back ("11773000-12345678-00000000"), unfilled positions left out.
+    QString toReadable(const QString &stored) const;
 
 private:
     struct Position { QChar code; bool literal; };

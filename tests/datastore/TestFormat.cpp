@@ -28,6 +28,7 @@ private slots:
     void numbers();
     void displayTextByType_data();
     void displayTextByType();
+    void maskedTextReadsWithItsLiterals();
     void parseText_data();
     void parseText();
     void editTextParsesBack_data();
@@ -107,6 +108,17 @@ void TestFormat::displayTextByType()
     QFETCH(QString, expected);
 
     QCOMPARE(format::displayText(fieldOf(FieldType(type), format), value), expected);
+}
+
+void TestFormat::maskedTextReadsWithItsLiterals()
+{
+    const TableDef *places = schema::table(QStringLiteral("ugyfel"));
+    const Field account = Field::fromColumn(*places->column(QStringLiteral("bankszamla")));
+    QCOMPARE(format::displayText(account, QStringLiteral("117730001234567800000000")),
+             QStringLiteral("11773000-12345678-00000000"));
+    // The season keeps its stored point and leading blank as they are.
+    const Field from = Field::fromColumn(*places->column(QStringLiteral("tol")));
+    QCOMPARE(format::displayText(from, QStringLiteral(" 5.06")), QStringLiteral(" 5.06"));
 }
 
 void TestFormat::parseText_data()
