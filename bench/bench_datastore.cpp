@@ -430,8 +430,8 @@ int main(int argc, char *argv[])
     }
 
     // (i) the register as the user first sees it: the program opens the
-    // store (which asks the system to read it ahead), the login takes its
-    // few seconds, then the register opens in sorszam order.
+    // store (which reads the register's pages ahead on a thread of its own),
+    // the login takes its two seconds, then the register opens.
     {
         Row r;
         r.operation = QStringLiteral("after login: open by sorszam + 40x11");
@@ -441,9 +441,13 @@ int main(int argc, char *argv[])
             evictStore();
             Database fresh(QStringLiteral("bench-start"));
             QString error;
+            QElapsedTimer login;
+            login.start();
             if (!fresh.open(QFileInfo(file).path(), &error))
                 print(QStringLiteral("  open failed: %1\n").arg(error));
-            QThread::msleep(2000);
+            fresh.waitUntilWarm();
+            print(QStringLiteral("  register pages read ahead in %1 ms\n").arg(elapsedMs(login), 0, 'f', 0));
+            QThread::msleep(std::max<qint64>(0, 2000 - login.elapsed()));
             QElapsedTimer timer;
             timer.start();
             Table t(fresh, QStringLiteral("ugyfel"));

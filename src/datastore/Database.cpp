@@ -1,33 +1,14 @@
 #include "Database.h"
 
+#include "IndexWarmer.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace lodrin {
-namespace {
-
-// Asks the system to read the store into its cache in the background: by the
-// time the login is done, the first screens of every order come from memory.
-void prefetch(const QString &path)
-{
-#ifdef POSIX_FADV_WILLNEED
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(path);
-#endif
-}
-
-} // namespace
 
 Database::Database(const QString &connectionName, QObject *parent)
     : QObject(parent), m_connectionName(connectionName)
@@ -93,12 +74,13 @@ bool Database::open(const QString &folder, QString *error)
         return false;
     }
     m_folder = folder;
-    prefetch(path);
+    m_warmer = std::make_unique<IndexWarmer>(path);
     return true;
 }
 
 void Database::close()
 {
+    m_warmer.reset();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -107,6 +89,12 @@ void Database::close()
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_folder.clear();
+}
+
+void Database::waitUntilWarm()
+{
+    if (m_warmer)
+        m_warmer->wait();
 }
 
 bool Database::isOpen() const

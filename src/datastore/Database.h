@@ -4,7 +4,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
 namespace lodrin {
+
+class IndexWarmer;
 
 // The one connection to a data folder. Every table and query of a program
 // attaches to it; changes made through it are announced with tableChanged()
@@ -39,12 +43,17 @@ public:
     // change is on disk before the call that made it returns.
     static bool configure(QSqlDatabase &db, QString *error);
 
+    // Waits until the store's pages that the register needs are in the
+    // system's cache (they are read on a thread of their own after open()).
+    void waitUntilWarm();
+
 signals:
     void tableChanged(const QString &table, QObject *source);
 
 private:
     QString m_connectionName;
     QString m_folder;
+    std::unique_ptr<IndexWarmer> m_warmer;
 };
 
 // Rolls back unless commit() was called: a unit of stores that is all or nothing.

@@ -1,0 +1,71 @@
+#include "IndexWarmer.h"
+
+#include "Schema.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace lodrin {
+
+IndexWarmer::IndexWarmer(const QString &storePath)
+    : m_thread(&IndexWarmer::run, this, QFile::encodeName(storePath))
+{
+}
+
+IndexWarmer::~IndexWarmer()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_stopping = true;
+        if (m_connection)
+            sqlite3_interrupt(m_connection);
+    }
+    wait();
+}
+
+void IndexWarmer::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void IndexWarmer::run(const QByteArray &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        if (m_stopping) {
+            sqlite3_close(db);
+            return;
+        }
+        m_connection = db;
+    }
+    // The default order first, then the rows, then the other orders.
+    const TableDef *places = schema::table(QStringLiteral("ugyfel"));
+    QStringList statements;
+    for (const IndexDef &index : places->indexes)
+        statements << QStringLiteral("SELECT count(*) FROM ugyfel INDEXED BY %1").arg(index.name);
+    statements.insert(1, QStringLiteral("SELECT count(*) FROM ugyfel NOT INDEXED"));
+    for (const QString &sql : std::as_const(statements)) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+            }
+        }
+        sqlite3_finalize(stmt);
+        std::lock_guard guard(m_lock);
+        if (m_stopping)
+            break;
+    }
+    std::lock_guard guard(m_lock);
+    m_connection = nullptr;
+    sqlite3_close(db);
+}
+
+} // namespace lodrin
