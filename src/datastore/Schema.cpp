@@ -261,6 +261,9 @@ QString createTableSql(const TableDef &t)
         // still refer to a deleted place never come to belong to a new one.
         if (singleAutoKey && c.name == t.primaryKey.first())
             line += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+        // SQLite would take NULL in a text primary key; a key must name its row.
+        else if (c.type == FieldType::Text && t.primaryKey.contains(c.name))
+            line += QStringLiteral(" NOT NULL");
         parts.append(line);
     }
     if (!singleAutoKey && !t.primaryKey.isEmpty())

@@ -34,6 +34,8 @@ private slots:
     void postFailureKeepsEdit();
     void emptyTextStoredAsNull();
     void twoFieldKeyRefusesSamePair();
+    void textKeyMustHaveAValue_data();
+    void textKeyMustHaveAValue();
     void removeMovesToNextRow_data();
     void removeMovesToNextRow();
     void removeOnEmptyTableFails();
@@ -189,6 +191,31 @@ void TestTableEdit::postFailureKeepsEdit()
     QCOMPARE(t.value(keyField), existingKey);
     t.cancel();
     QCOMPARE(t.value(otherField).toString(), QStringLiteral("Begépelt érték"));
+}
+
+void TestTableEdit::textKeyMustHaveAValue_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("otherField");
+    QTest::newRow("user") << "felhasznalo" << "felhasznalo_nev";
+    QTest::newRow("label layout") << "cimke" << "oszlop";
+    QTest::newRow("agency") << "tulajdonos" << "telefon";
+}
+
+// An empty name is stored as NULL, and a key of NULL would name no row.
+void TestTableEdit::textKeyMustHaveAValue()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, otherField);
+    TestStore store;
+    const int rows = store.count(table);
+    Table t(store.db, table);
+    QVERIFY(t.open());
+    QVERIFY(t.insert());
+    QVERIFY(t.setValue(otherField, 3));
+    QVERIFY(!t.post());
+    QVERIFY2(t.lastError().contains("NOT NULL", Qt::CaseInsensitive), qPrintable(t.lastError()));
+    QCOMPARE(store.count(table), rows);
 }
 
 void TestTableEdit::emptyTextStoredAsNull()

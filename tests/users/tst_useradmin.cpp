@@ -296,6 +296,7 @@ void TestUserAdmin::refusedOkKeepsRowPending_data()
     QTest::newRow("11 characters") << true << "dani" << "abcdefghijk" << "abcdefghijk" << kMismatch;
     QTest::newRow("new, name taken") << true << "teszt" << "abc" << "abc" << kIncomplete;
     QTest::newRow("rename to a taken name") << false << "zoli" << "abc" << "abc" << kIncomplete;
+    QTest::newRow("new, empty name") << true << "" << "abc" << "abc" << kIncomplete;
 }
 
 void TestUserAdmin::refusedOkKeepsRowPending()
