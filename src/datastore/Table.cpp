@@ -459,6 +459,8 @@ bool Table::moveToRowId(qint64 rowId)
 
 bool Table::locate(const QString &fieldName, const QVariant &value, LocateOptions options)
 {
+    // Empty after a miss, so a caller can tell "not found" from a failure.
+    m_lastError.clear();
     const Field *f = field(fieldName);
     if (!f || !f->isStored())
         return fail(QStringLiteral("Ismeretlen mező: %1").arg(fieldName));

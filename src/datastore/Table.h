@@ -62,7 +62,8 @@ public:
     // Makes the first row, in the current order and under the filter, whose
     // `field` matches `value` current. PartialKey: the value is a prefix;
     // CaseInsensitive: compared by the Hungarian order key (case and accents
-    // aside). Returns false and stays when nothing matches.
+    // aside). Returns false and stays when nothing matches (lastError() then
+    // empty) or when the search failed (lastError() says why).
     bool locate(const QString &field, const QVariant &value, LocateOptions options = {});
 
     bool insert();
