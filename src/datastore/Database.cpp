@@ -25,11 +25,6 @@ QString Database::storePath(const QString &folder)
     return QDir(folder).filePath(QString::fromLatin1(kFileName));
 }
 
-QString Database::filePath() const
-{
-    return storePath(m_folder);
-}
-
 bool Database::configure(QSqlDatabase &db, QString *error)
 {
     QSqlQuery q(db);

@@ -29,7 +29,6 @@ public:
     bool isOpen() const;
 
     QString folder() const { return m_folder; }
-    QString filePath() const;
     QSqlDatabase connection() const;
     static QString storePath(const QString &folder);
 

@@ -20,7 +20,6 @@ struct SeamState
     bool active = false;
     QQueue<bool> answers;
     QQueue<std::optional<QString>> inputs;
-    QQueue<QString> fileNames;
     QList<DialogSeam::Shown> shown;
 };
 
@@ -65,11 +64,6 @@ void DialogSeam::queueInput(const std::optional<QString> &text)
     seam().inputs.enqueue(text);
 }
 
-void DialogSeam::queueFileName(const QString &fileName)
-{
-    seam().fileNames.enqueue(fileName);
-}
-
 QList<DialogSeam::Shown> DialogSeam::takeShown()
 {
     QList<Shown> out;
@@ -90,11 +84,6 @@ bool DialogSeam::nextAnswer()
 std::optional<QString> DialogSeam::nextInput()
 {
     return seam().inputs.isEmpty() ? std::nullopt : seam().inputs.dequeue();
-}
-
-std::optional<QString> DialogSeam::nextFileName()
-{
-    return seam().fileNames.isEmpty() ? std::nullopt : std::optional<QString>(seam().fileNames.dequeue());
 }
 
 bool Kerdez(const QString &text, const QString &caption, QWidget *owner)

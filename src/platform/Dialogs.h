@@ -24,7 +24,7 @@ bool BekerSzoveg(const QString &caption, const QString &prompt, const QString &m
 // Where a test stands in for the user. While active, no box is shown: each
 // message is recorded, questions take the queued answers (Yes when none is
 // queued), input dialogs take the queued texts (nullopt: cancelled; Cancel
-// when none is queued), and file dialogs take the queued names.
+// when none is queued).
 class DialogSeam
 {
 public:
@@ -42,7 +42,6 @@ public:
 
     static void queueAnswer(bool yes);
     static void queueInput(const std::optional<QString> &text);
-    static void queueFileName(const QString &fileName);
 
     // Every box shown since the last call, oldest first; clears the record.
     static QList<Shown> takeShown();
@@ -51,7 +50,6 @@ public:
     static void record(Kind kind, const QString &caption, const QString &text);
     static bool nextAnswer();
     static std::optional<QString> nextInput();
-    static std::optional<QString> nextFileName();
 };
 
 } // namespace lodrin
