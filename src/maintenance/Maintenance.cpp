@@ -154,6 +154,21 @@ bool readColumns(const QSqlDatabase &db, const QString &table, QStringList *colu
     return false;
 }
 
+// The folder must exist; the store in it is opened, never created.
+bool openStore(MaintenanceFeedback &feedback, const QString &path, Connection &connection)
+{
+    if (!QFileInfo(QDir::fromNativeSeparators(path)).isDir()) {
+        feedback.error(QStringLiteral("Nem létező adatbázis mappa."));
+        return false;
+    }
+    QString error;
+    if (!connection.open(path, &error)) {
+        feedback.generalError(error);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const QStringList &Maintenance::rebuiltTables()
@@ -166,24 +181,13 @@ const QStringList &Maintenance::rebuiltTables()
     return names;
 }
 
-bool Maintenance::checkFolder(const QString &path)
-{
-    if (QFileInfo(QDir::fromNativeSeparators(path)).isDir())
-        return true;
-    m_feedback.error(QStringLiteral("Nem létező adatbázis mappa."));
-    return false;
-}
 
 void Maintenance::rebuildIndexes(const QString &path)
 {
-    if (!checkFolder(path))
-        return;
     Connection connection;
-    QString error;
-    if (!connection.open(path, &error)) {
-        m_feedback.generalError(error);
+    if (!openStore(m_feedback, path, connection))
         return;
-    }
+    QString error;
     // One step per table; the scale starts at 1, so the last table fills it.
     m_feedback.startProgress(rebuiltTables().size() + 1);
     for (const QString &name : rebuiltTables()) {
@@ -210,14 +214,10 @@ void Maintenance::rebuildIndexes(const QString &path)
 
 void Maintenance::upgradeStructure(const QString &path)
 {
-    if (!checkFolder(path))
-        return;
     Connection connection;
-    QString error;
-    if (!connection.open(path, &error)) {
-        m_feedback.generalError(error);
+    if (!openStore(m_feedback, path, connection))
         return;
-    }
+    QString error;
     m_feedback.startProgress(4);
 
     QStringList columns;

@@ -45,8 +45,6 @@ public:
     void upgradeStructure(const QString &path);
 
 private:
-    bool checkFolder(const QString &path);
-
     MaintenanceFeedback &m_feedback;
 };
 
