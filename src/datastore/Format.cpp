@@ -249,11 +249,11 @@ QVariant toStorage(FieldType type, const QVariant &value)
 
 namespace lodrin {
 
-EditMask::EditMask(const QString &spec)
+EditMask::EditMask(const QString &notation)
 {
-    if (spec.isEmpty())
+    if (notation.isEmpty())
         return;
-    const QStringList parts = spec.split(QLatin1Char(';'));
+    const QStringList parts = notation.split(QLatin1Char(';'));
     if (parts.size() > 1)
         m_saveLiterals = parts.at(1).trimmed() != QLatin1String("0");
     if (parts.size() > 2 && !parts.at(2).isEmpty())

@@ -45,7 +45,7 @@ namespace lodrin {
 class EditMask
 {
 public:
-    explicit EditMask(const QString &spec);
+    explicit EditMask(const QString &notation);
 
     bool isEmpty() const { return m_positions.isEmpty(); }
     // The same mask in QLineEdit::inputMask notation.
