@@ -76,14 +76,9 @@ Tfrm_Foglal_Szerkeszt::Tfrm_Foglal_Szerkeszt(Table &bookings, Table &places, QWi
 
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
-    QHBoxLayout *buttons = look::okCancelRow(this, &ok, &cancel);
+    look::layOutEditor(this, m_pages, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &Tfrm_Foglal_Szerkeszt::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     EditorBehaviour::install(this);
 }

@@ -77,6 +77,16 @@ QString engineMessage(Database &db)
     return text.isEmpty() ? QStringLiteral("Az adatbázis-tranzakció nem indítható.") : text;
 }
 
+// Commits the unit; on failure `message` says why.
+bool commit(Transaction &unit, Database &db, QString *message)
+{
+    if (unit.commit(message))
+        return true;
+    if (message->isEmpty())
+        *message = engineMessage(db);
+    return false;
+}
+
 } // namespace
 
 void prepareBookings(Table &bookings, int placeKey)
@@ -116,10 +126,8 @@ bool storeBookingWithTotals(Table &bookings, Table &places, const BookingAmounts
     QString message;
     if (!places.edit() || !changeTotals(places, now, old) || !places.post())
         message = places.lastError();
-    else if (unit.commit(&message))
+    else if (commit(unit, db, &message))
         return true;
-    else if (message.isEmpty())
-        message = engineMessage(db);
 
     unit.rollback();
     rereadPlace(places);
@@ -147,10 +155,8 @@ bool deleteBookingWithTotals(Table &bookings, Table &places, QString *error)
         message = places.lastError();
     else if (!bookings.remove())
         message = bookings.lastError();
-    else if (unit.commit(&message))
+    else if (commit(unit, db, &message))
         return true;
-    else if (message.isEmpty())
-        message = engineMessage(db);
 
     unit.rollback();
     rereadPlace(places);

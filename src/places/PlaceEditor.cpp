@@ -49,17 +49,12 @@ Tfrm_Szerkeszt::Tfrm_Szerkeszt(Table &places, QWidget *parent)
 
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
-    QHBoxLayout *buttons = look::okCancelRow(this, &ok, &cancel);
+    look::layOutEditor(this, m_pages, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (commitEdits())
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     EditorBehaviour::install(this);
 }

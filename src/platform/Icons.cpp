@@ -33,6 +33,13 @@ void draw(QPainter &p, IconId id)
         p.setBrush(c);
         p.drawEllipse(centre, 5.2, 5.2);
     };
+    // A sheet with a round badge at its corner, the pen set for the badge's sign.
+    auto badgedSheet = [&](QColor c) {
+        sheet({4, 2, 13, 18});
+        lines(7, 7, 7, 3);
+        badge(c, {17, 17});
+        p.setPen(QPen(Qt::white, 1.8));
+    };
     auto magnifier = [&p, &ink](QPointF c, qreal r) {
         p.setPen(ink);
         p.setBrush(QColor(0xdd, 0xee, 0xfb));
@@ -43,10 +50,7 @@ void draw(QPainter &p, IconId id)
 
     switch (id) {
     case IconId::New:
-        sheet({4, 2, 13, 18});
-        lines(7, 7, 7, 3);
-        badge(kGreen, {17, 17});
-        p.setPen(QPen(Qt::white, 1.8));
+        badgedSheet(kGreen);
         p.drawLine(QPointF(17, 14), QPointF(17, 20));
         p.drawLine(QPointF(14, 17), QPointF(20, 17));
         break;
@@ -59,10 +63,7 @@ void draw(QPainter &p, IconId id)
         break;
     }
     case IconId::Delete:
-        sheet({4, 2, 13, 18});
-        lines(7, 7, 7, 3);
-        badge(kRed, {17, 17});
-        p.setPen(QPen(Qt::white, 1.8));
+        badgedSheet(kRed);
         p.drawLine(QPointF(14.8, 14.8), QPointF(19.2, 19.2));
         p.drawLine(QPointF(19.2, 14.8), QPointF(14.8, 19.2));
         break;

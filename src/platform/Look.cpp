@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace lodrin::look {
 
@@ -51,6 +52,15 @@ QHBoxLayout *okCancelRow(QWidget *parent, QPushButton **ok, QPushButton **cancel
         row->addWidget(b);
     }
     return row;
+}
+
+void layOutEditor(QWidget *window, QWidget *body, QPushButton **ok, QPushButton **cancel)
+{
+    QHBoxLayout *buttons = okCancelRow(window, ok, cancel);
+    auto *layout = new QVBoxLayout(window);
+    layout->addWidget(body);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace lodrin::look

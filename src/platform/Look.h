@@ -29,4 +29,7 @@ void makeFindBox(QLineEdit *edit);
 // store or discard.
 QHBoxLayout *okCancelRow(QWidget *parent, QPushButton **ok, QPushButton **cancel);
 
+// An editor window of a fixed size: `body` (its pages) over the OK/Mégsem row.
+void layOutEditor(QWidget *window, QWidget *body, QPushButton **ok, QPushButton **cancel);
+
 } // namespace lodrin::look
