@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@ struct SeamState
     bool active = false;
     QQueue<bool> answers;
     QQueue<std::optional<QString>> inputs;
+    QQueue<std::optional<QString>> files;
     QList<DialogSeam::Shown> shown;
 };
 
@@ -64,6 +67,11 @@ void DialogSeam::queueInput(const std::optional<QString> &text)
     seam().inputs.enqueue(text);
 }
 
+void DialogSeam::queueFile(const std::optional<QString> &path)
+{
+    seam().files.enqueue(path);
+}
+
 QList<DialogSeam::Shown> DialogSeam::takeShown()
 {
     QList<Shown> out;
@@ -71,9 +79,9 @@ QList<DialogSeam::Shown> DialogSeam::takeShown()
     return out;
 }
 
-void DialogSeam::record(Kind kind, const QString &caption, const QString &text)
+void DialogSeam::record(Kind kind, const QString &caption, const QString &text, const QString &filter)
 {
-    seam().shown.append({kind, caption, text});
+    seam().shown.append({kind, caption, text, filter});
 }
 
 bool DialogSeam::nextAnswer()
@@ -84,6 +92,45 @@ bool DialogSeam::nextAnswer()
 std::optional<QString> DialogSeam::nextInput()
 {
     return seam().inputs.isEmpty() ? std::nullopt : seam().inputs.dequeue();
+}
+
+std::optional<QString> DialogSeam::nextFile()
+{
+    return seam().files.isEmpty() ? std::nullopt : seam().files.dequeue();
+}
+
+namespace {
+
+std::optional<QString> fileDialog(QFileDialog::AcceptMode mode, const FileDialogOptions &o, QWidget *owner)
+{
+    const QString proposed = o.directory.isEmpty() ? o.proposedName : QDir(o.directory).filePath(o.proposedName);
+    if (DialogSeam::isActive()) {
+        DialogSeam::record(mode == QFileDialog::AcceptSave ? DialogSeam::Kind::SaveFile : DialogSeam::Kind::OpenFile,
+                           o.caption, proposed, o.filter);
+        return DialogSeam::nextFile();
+    }
+    QFileDialog dialog(owner, o.caption, o.directory, o.filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(o.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.confirmOverwrite);
+    if (!o.proposedName.isEmpty())
+        dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+std::optional<QString> chooseSaveFile(const FileDialogOptions &options, QWidget *owner)
+{
+    return fileDialog(QFileDialog::AcceptSave, options, owner);
+}
+
+std::optional<QString> chooseOpenFile(const FileDialogOptions &options, QWidget *owner)
+{
+    return fileDialog(QFileDialog::AcceptOpen, options, owner);
 }
 
 bool Kerdez(const QString &text, const QString &caption, QWidget *owner)

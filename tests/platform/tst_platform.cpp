@@ -109,6 +109,25 @@ private slots:
         QVERIFY(BekerSzoveg(QStringLiteral("Cím"), QStringLiteral("Kérdés"), QString(), false, value));
         QCOMPARE(value, QStringLiteral("uj"));
     }
+
+    void fileDialogsAnsweredThroughTheSeam()
+    {
+        DialogSeam::activate();
+        const FileDialogOptions options{QStringLiteral("Mentés"), QStringLiteral("CSV (*.csv)"), QStringLiteral("/tmp"),
+                                        QStringLiteral("Lodrin.csv"), QStringLiteral("csv")};
+        DialogSeam::queueFile(QStringLiteral("/tmp/x.csv"));
+        DialogSeam::queueFile(std::nullopt);
+        QCOMPARE(chooseSaveFile(options, nullptr), std::optional<QString>(QStringLiteral("/tmp/x.csv")));
+        QCOMPARE(chooseOpenFile(options, nullptr), std::nullopt);
+        QCOMPARE(chooseSaveFile(options, nullptr), std::nullopt); // nothing queued: cancelled
+        const auto shown = DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].kind, DialogSeam::Kind::SaveFile);
+        QCOMPARE(shown[0].caption, QStringLiteral("Mentés"));
+        QCOMPARE(shown[0].text, QStringLiteral("/tmp/Lodrin.csv"));
+        QCOMPARE(shown[0].filter, QStringLiteral("CSV (*.csv)"));
+        QCOMPARE(shown[1].kind, DialogSeam::Kind::OpenFile);
+    }
 };
 
 QTEST_MAIN(TestPlatform)
