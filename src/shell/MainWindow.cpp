@@ -1,33 +1,24 @@
 #include "MainWindow.h"
 
 #include "Beall.h"
-#include "BookingList.h"
-#include "BookersRegister.h"
-#include "CodeLists.h"
-#include "DataBinder.h"
 #include "DataGrid.h"
-#include "Database.h"
 #include "Dialogs.h"
+#include "Format.h"
 #include "Icons.h"
-#include "Launcher.h"
 #include "Look.h"
-#include "PlaceEditor.h"
-#include "Seged.h"
-#include "SettingsDialog.h"
+#include "PlaceCommands.h"
+#include "PlaceDetailPanel.h"
+#include "RegisterActions.h"
 #include "ShortcutPriority.h"
 #include "Table.h"
-#include "UserAdmin.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -35,6 +26,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lodrin {
 namespace {
@@ -66,11 +59,7 @@ Tfrm_Main::Tfrm_Main(Database &db, QWidget *parent)
     setWindowTitle(QStringLiteral("Lodrin"));
     setWindowIcon(QIcon(logoPixmap(64)));
 
-    m_tbl->addLookupField(QStringLiteral("tipus_nev"), QStringLiteral("típus"), QStringLiteral("tipus"),
-                          QStringLiteral("tipus"), QStringLiteral("tipus"), QStringLiteral("tipus_nev"), 25);
-    m_tbl->addLookupField(QStringLiteral("terulet_nev"), QStringLiteral("terület"), QStringLiteral("terulet"),
-                          QStringLiteral("terulet"), QStringLiteral("terulet"), QStringLiteral("terulet_nev"), 25);
-    m_tbl->setOrderFields({QStringLiteral("sorszam")});
+    setUpPlacesTable(*m_tbl);
     Beall().SorrendMezo = QStringLiteral("sorszam");
     if (!m_tbl->open())
         HibaUzenet(m_tbl->lastError(), this);
@@ -83,16 +72,16 @@ Tfrm_Main::Tfrm_Main(Database &db, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(buildTopBand());
 
-    m_titleStrip = new QLabel(kVersionText, central);
-    m_titleStrip->setObjectName(QStringLiteral("titleStrip"));
-    m_titleStrip->setFixedHeight(17);
-    m_titleStrip->setContentsMargins(6, 0, 0, 0);
-    QFont stripFont = m_titleStrip->font();
+    auto *titleStrip = new QLabel(kVersionText, central);
+    titleStrip->setObjectName(QStringLiteral("titleStrip"));
+    titleStrip->setFixedHeight(17);
+    titleStrip->setContentsMargins(6, 0, 0, 0);
+    QFont stripFont = titleStrip->font();
     stripFont.setBold(true);
     stripFont.setPixelSize(13);
-    m_titleStrip->setFont(stripFont);
-    m_titleStrip->setStyleSheet(QStringLiteral("color: navy;"));
-    layout->addWidget(m_titleStrip);
+    titleStrip->setFont(stripFont);
+    titleStrip->setStyleSheet(QStringLiteral("color: navy;"));
+    layout->addWidget(titleStrip);
     layout->addWidget(buildSearchBar());
 
     const QList<DatasetModel::Column> columns{
@@ -110,20 +99,24 @@ Tfrm_Main::Tfrm_Main(Database &db, QWidget *parent)
     m_grid->datasetModel()->setRowColor([this, aktiv](int row) {
         return m_tbl->valueAt(row, aktiv).toString() == QLatin1String("N") ? kInactiveRow : QColor();
     });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, &Tfrm_Main::editPlace);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { action(QStringLiteral("aSzerkeszt"))->trigger(); });
     layout->addWidget(m_grid, 1);
-    layout->addWidget(buildDetailPanel());
+    auto *detail = new PlaceDetailPanel(*m_tbl, central);
+    connect(detail, &PlaceDetailPanel::linkActivated, this,
+            [this](const QString &field) { openPlaceLink(*m_tbl, field, this); });
+    layout->addWidget(detail);
     setCentralWidget(central);
 
     buildMenus();
     buildStatusBar();
 
-    connect(m_tbl, &Dataset::currentChanged, this, &Tfrm_Main::updateCounter);
-    connect(m_tbl, &Dataset::rowsReset, this, &Tfrm_Main::updateCounter);
-    connect(m_tbl, &Dataset::currentChanged, this, &Tfrm_Main::showLinks);
-    connect(m_tbl, &Dataset::fieldChanged, this, &Tfrm_Main::showLinks);
+    for (auto signal : {&Dataset::currentChanged, &Dataset::rowsReset}) {
+        connect(m_tbl, signal, this, &Tfrm_Main::updateCounter);
+        connect(m_tbl, signal, this, &Tfrm_Main::updateActionStates);
+    }
+    connect(m_tbl, &Dataset::stateChanged, this, &Tfrm_Main::updateActionStates);
     updateCounter();
-    showLinks();
+    updateActionStates();
 
     QPalette tips = QToolTip::palette();
     tips.setColor(QPalette::ToolTipBase, QColor(255, 218, 181));
@@ -134,50 +127,36 @@ Tfrm_Main::Tfrm_Main(Database &db, QWidget *parent)
 
 Tfrm_Main::~Tfrm_Main() = default;
 
-QAction *Tfrm_Main::makeAction(const QString &name, const QString &caption, const QString &category,
-                               const QKeySequence &shortcut, const QIcon &icon, void (Tfrm_Main::*slot)())
-{
-    auto *a = new QAction(icon, caption, this);
-    a->setObjectName(name);
-    a->setProperty("category", category);
-    a->setShortcut(shortcut);
-    a->setToolTip(caption);
-    a->setStatusTip(caption);
-    if (slot)
-        connect(a, &QAction::triggered, this, slot);
-    addAction(a);
-    m_actions.insert(name, a);
-    return a;
-}
-
 void Tfrm_Main::createActions()
 {
     const QString places = QStringLiteral("Ügyfelek");
-    makeAction(QStringLiteral("aUj"), QStringLiteral("Új sor"), places, Qt::Key_Insert, icon(IconId::New), &Tfrm_Main::newPlace);
-    makeAction(QStringLiteral("aSzerkeszt"), QStringLiteral("Szerkeszt"), places, Qt::Key_F2, icon(IconId::Edit),
-               &Tfrm_Main::editPlace);
-    makeAction(QStringLiteral("aTorol"), QStringLiteral("Töröl"), places, QKeySequence(Qt::CTRL | Qt::Key_Delete),
-               icon(IconId::Delete), &Tfrm_Main::deletePlace);
-    connect(makeAction(QStringLiteral("aFrissit"), QStringLiteral("Frissít"), places, Qt::Key_F5, icon(IconId::Refresh), nullptr),
-            &QAction::triggered, this, [this] {
-                if (!m_tbl->refresh())
-                    HibaUzenet(m_tbl->lastError(), this);
-            });
-    connect(makeAction(QStringLiteral("aKeres"), QStringLiteral("Keresés"), places, QKeySequence(Qt::CTRL | Qt::Key_F),
-                       icon(IconId::Search), nullptr),
-            &QAction::triggered, this, [this] {
-                m_search->selectAll();
-                m_search->setFocus();
-            });
-    makeAction(QStringLiteral("aLevelNeki"), QStringLiteral("Levelet neki..."), places, QKeySequence(Qt::CTRL | Qt::Key_L),
-               icon(IconId::Mail), &Tfrm_Main::writeToContact);
-    connect(makeAction(QStringLiteral("aBezar"), QStringLiteral("Bezár"), places, {}, icon(IconId::Close), nullptr),
-            &QAction::triggered, this, &QWidget::close);
+    auto add = [this](const QString &name, const QString &caption, const QString &hint, const QString &category,
+                      const QKeySequence &shortcut, const QIcon &image) {
+        auto *a = new QAction(image, caption, this);
+        a->setObjectName(name);
+        a->setProperty("category", category);
+        a->setShortcut(shortcut);
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        addAction(a);
+        m_actions.insert(name, a);
+        return a;
+    };
+    for (const RegisterAction &row : registerActions()) {
+        const QString caption = QString::fromUtf8(row.caption);
+        QAction *a = add(QString::fromLatin1(row.name), caption, row.hint ? QString::fromUtf8(row.hint) : caption,
+                         QString::fromUtf8(row.category), QKeySequence(QString::fromLatin1(row.shortcut)),
+                         row.image ? icon(*row.image) : QIcon());
+        connect(a, &QAction::triggered, this, [this, run = row.run] { run(*this); });
+        if (row.needsPlace)
+            m_placeActions.append(a);
+    }
 
     m_orders = new QActionGroup(this);
     m_orders->setExclusive(true);
     for (const OrderDef &o : kOrders) {
-        QAction *a = makeAction(QString::fromLatin1(o.action), QString::fromUtf8(o.caption), places, {}, QIcon(), nullptr);
+        const QString caption = QString::fromUtf8(o.caption);
+        QAction *a = add(QString::fromLatin1(o.action), caption, caption, places, {}, QIcon());
         a->setCheckable(true);
         a->setData(QString::fromLatin1(o.field));
         a->setProperty("status", QString::fromUtf8(o.status));
@@ -185,38 +164,27 @@ void Tfrm_Main::createActions()
     }
     m_actions.value(QStringLiteral("aSorrendSorszam"))->setChecked(true);
     connect(m_orders, &QActionGroup::triggered, this, &Tfrm_Main::chooseOrder);
+}
 
-    connect(makeAction(QStringLiteral("aFoglalas"), QStringLiteral("Foglalások"), QStringLiteral("Eszközök"), Qt::Key_F4,
-                       icon(IconId::Bookings), nullptr),
-            &QAction::triggered, this, [this] {
-                // An empty register has no place whose bookings could be listed.
-                if (m_tbl->isOpen() && !m_tbl->isEmpty() && !m_tbl->isEditing())
-                    FoglalNyit(m_db, *m_tbl, this);
-            });
-
-    const QString masterData = QStringLiteral("Törzsadatok");
-    connect(makeAction(QStringLiteral("aTorzsTerulet"), QStringLiteral("Területek"), masterData, {}, QIcon(), nullptr),
-            &QAction::triggered, this, [this] { TorzsTeruletNyit(m_db, -1, false, this); });
-    // The menu item reads differently from the action's own caption, kept as its hint.
-    QAction *types = makeAction(QStringLiteral("aTorzsTipus"), QStringLiteral("Szálláshely típusok"), masterData, {},
-                                QIcon(), nullptr);
-    types->setToolTip(QStringLiteral("Ügyfél típusok"));
-    types->setStatusTip(QStringLiteral("Ügyfél típusok"));
-    connect(types, &QAction::triggered, this, [this] { TorzsTipusNyit(m_db, -1, false, this); });
-    connect(makeAction(QStringLiteral("aTorzsFizmod"), QStringLiteral("Fizetési módok"), masterData, {}, QIcon(), nullptr),
-            &QAction::triggered, this, [this] { TorzsFiztipNyit(m_db, -1, false, this); });
-    connect(makeAction(QStringLiteral("aTorzsMegrendelo"), QStringLiteral("Megrendelők"), masterData, {}, QIcon(), nullptr),
-            &QAction::triggered, this, [this] { TorzsFoglaloNyit(m_db, -1, false, this); });
-
-    connect(makeAction(QStringLiteral("aFelhaszn"), QStringLiteral("Felhasználók"), QStringLiteral("Rendszer"), {},
-                       icon(IconId::Users), nullptr),
-            &QAction::triggered, this, [this] { FelhasznaloNyit(m_db, this); });
-    connect(makeAction(QStringLiteral("aBeallit"), QStringLiteral("Beállítások"), QStringLiteral("Rendszer"), {},
-                       icon(IconId::Settings), nullptr),
-            &QAction::triggered, this, [this] {
-                Tfrm_Beallit dialog(this);
-                dialog.exec();
-            });
+template<typename Container>
+void Tfrm_Main::fill(Container *target, const ActionList &list) const
+{
+    bool pendingSeparator = false;
+    bool empty = true;
+    for (const char *name : list.names) {
+        if (name[0] == '|') {
+            pendingSeparator = !empty;
+            continue;
+        }
+        QAction *a = action(QString::fromLatin1(name));
+        if (!a)
+            continue; // a window not built yet has no entry
+        if (pendingSeparator)
+            target->addSeparator();
+        pendingSeparator = false;
+        empty = false;
+        target->addAction(a);
+    }
 }
 
 QWidget *Tfrm_Main::buildTopBand()
@@ -238,12 +206,7 @@ QWidget *Tfrm_Main::buildTopBand()
     auto *iconBar = new QToolBar(band);
     iconBar->setObjectName(QStringLiteral("iconToolBar"));
     iconBar->setIconSize(QSize(20, 20));
-    for (const char *name : {"aFrissit", "|", "aBeallit", "|", "aBezar"}) {
-        if (name[0] == '|')
-            iconBar->addSeparator();
-        else if (QAction *a = action(QString::fromLatin1(name)))
-            iconBar->addAction(a);
-    }
+    fill(iconBar, registerIconBar());
     bars->addWidget(menuBar);
     bars->addWidget(iconBar);
     row->addLayout(bars, 1);
@@ -277,174 +240,19 @@ QWidget *Tfrm_Main::buildSearchBar()
     orderButton->setMenu(orderMenu);
     bar->addWidget(orderButton);
     bar->addSeparator();
-    for (const char *name : {"aUj", "aSzerkeszt", "aTorol", "|", "aLevelNeki", "|", "aFoglalas"}) {
-        if (name[0] == '|')
-            bar->addSeparator();
-        else if (QAction *a = action(QString::fromLatin1(name)))
-            bar->addAction(a);
-    }
+    fill(bar, registerPlaceBar());
     return bar;
-}
-
-QWidget *Tfrm_Main::buildDetailPanel()
-{
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("detailPanel"));
-    panel->setFixedHeight(182);
-    m_detail = new DataBinder(m_tbl, this);
-
-    auto value = [this](const char *field, bool bold = false) {
-        return m_detail->valueLabel(QString::fromLatin1(field), bold);
-    };
-    auto link = [this](const char *field) {
-        auto *l = new QLabel;
-        l->setObjectName(QStringLiteral("lnk_") + QString::fromLatin1(field));
-        l->setCursor(Qt::PointingHandCursor);
-        l->setTextFormat(Qt::RichText);
-        const QString f = QString::fromLatin1(field);
-        connect(l, &QLabel::linkActivated, this, [this, f] { openLink(f); });
-        m_links.append({l, f});
-        return l;
-    };
-    auto box = [](const QString &title) {
-        auto *g = new QGroupBox(title);
-        auto *grid = new QGridLayout(g);
-        grid->setContentsMargins(6, 2, 6, 2);
-        grid->setVerticalSpacing(0);
-        grid->setHorizontalSpacing(6);
-        return std::pair{g, grid};
-    };
-
-    auto [general, g1] = box(QStringLiteral("Általános"));
-    g1->addWidget(value("ugyfel_nev", true), 0, 0, 1, 4);
-    g1->addWidget(look::captionLabel(QStringLiteral("ssz.")), 1, 0);
-    g1->addWidget(value("sorszam"), 1, 1);
-    g1->addWidget(look::captionLabel(QStringLiteral("ter.")), 1, 2);
-    g1->addWidget(value("terulet_nev"), 1, 3);
-    g1->setColumnStretch(3, 1);
-
-    auto addressBox = [&](const QString &title, const char *country, const char *postcode, const char *city,
-                          const char *street) {
-        auto [g, grid] = box(title);
-        auto *line = new QHBoxLayout;
-        line->setSpacing(8);
-        line->addWidget(value(country));
-        line->addWidget(value(postcode));
-        line->addWidget(value(city), 1);
-        grid->addLayout(line, 0, 0, 1, 2);
-        grid->addWidget(look::captionLabel(QStringLiteral("cím")), 1, 0);
-        grid->addWidget(value(street), 1, 1);
-        grid->setColumnStretch(1, 1);
-        return g;
-    };
-    auto *address = addressBox(QStringLiteral("Cím adatok"), "cim_orszag", "cim_irsz", "cim_varos", "cim_cim");
-    auto *mailing = addressBox(QStringLiteral("Levelezési cím"), "lev_orszag", "lev_irsz", "lev_varos", "lev_cim");
-
-    auto personBox = [&](const QString &title, const QString &nameCaption, const char *name, const char *mobile,
-                         const char *mobile2, const char *phone, const char *fax, const char *mail) {
-        auto [g, grid] = box(title);
-        grid->addWidget(look::captionLabel(nameCaption), 0, 0);
-        grid->addWidget(value(name), 0, 1, 1, 3);
-        grid->addWidget(look::captionLabel(QStringLiteral("mobil 1.")), 1, 0);
-        grid->addWidget(value(mobile), 1, 1);
-        grid->addWidget(look::captionLabel(QStringLiteral("mobil 2.")), 1, 2);
-        grid->addWidget(value(mobile2), 1, 3);
-        grid->addWidget(look::captionLabel(QStringLiteral("telefon")), 2, 0);
-        grid->addWidget(value(phone), 2, 1);
-        grid->addWidget(look::captionLabel(QStringLiteral("fax")), 2, 2);
-        grid->addWidget(value(fax), 2, 3);
-        grid->addWidget(look::captionLabel(QStringLiteral("email")), 3, 0);
-        grid->addWidget(link(mail), 3, 1, 1, 3);
-        grid->setColumnStretch(1, 1);
-        grid->setColumnStretch(3, 1);
-        return g;
-    };
-    auto *contact = personBox(QStringLiteral("Kapcsolattartó"), QStringLiteral("kapcsolattartó"), "kapcsolat", "kapcs_mobil",
-                              "kapcs_mobil2", "kapcs_telefon", "kapcs_fax", "kapcs_emil");
-    auto *owner = personBox(QStringLiteral("Tulajdonos"), QStringLiteral("tulajdonos"), "tulajdonos", "tul_mobil",
-                            "tul_mobil2", "tul_telefon", "tul_fax", "tul_emil");
-
-    auto [other, g6] = box(QStringLiteral("Egyebek"));
-    other->setObjectName(QStringLiteral("grpEgyebek"));
-    g6->addWidget(look::captionLabel(QStringLiteral("bankszámla")), 0, 0);
-    g6->addWidget(value("bankszamla"), 0, 1, 1, 3);
-    g6->addWidget(look::captionLabel(QStringLiteral("létszám")), 1, 0);
-    g6->addWidget(value("letszam"), 1, 1);
-    g6->addWidget(look::captionLabel(QStringLiteral("ü.csekk")), 1, 2);
-    g6->addWidget(value("udulesicsekk"), 1, 3);
-    g6->addWidget(look::captionLabel(QStringLiteral("tól - ig")), 2, 0);
-    auto *season = new QHBoxLayout;
-    season->setSpacing(4);
-    // Room for "00.00" each, so that neither end of the season is cut.
-    for (const char *end : {"tol", "ig"}) {
-        QLabel *l = value(end);
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00.00 ")));
-        season->addWidget(l);
-        if (end[0] == 't')
-            season->addWidget(new QLabel(QStringLiteral("-")));
-    }
-    season->addStretch();
-    g6->addLayout(season, 2, 1, 1, 3);
-    g6->addWidget(look::captionLabel(QStringLiteral("jutalék%")), 3, 0);
-    g6->addWidget(value("jutalek", true), 3, 1);
-    g6->addWidget(look::captionLabel(QStringLiteral("össz.díj")), 4, 0);
-    g6->addWidget(value("ossz_dij", true), 4, 1);
-    g6->addWidget(look::captionLabel(QStringLiteral("össz.jut.")), 5, 0);
-    g6->addWidget(value("ossz_jut", true), 5, 1);
-    g6->addWidget(link("honlap"), 6, 0, 1, 4);
-
-    auto *services = new QPlainTextEdit;
-    services->setObjectName(QStringLiteral("memoSzolgaltatas"));
-    services->setReadOnly(true);
-    services->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    services->setFont(look::fixedPitchFont());
-    services->setFocusPolicy(Qt::ClickFocus);
-    m_detail->bind(services, QStringLiteral("szolgaltatas"));
-
-    auto *left = new QVBoxLayout;
-    left->setSpacing(0);
-    left->addWidget(general);
-    left->addWidget(address);
-    left->addWidget(mailing);
-    auto *middle = new QVBoxLayout;
-    middle->setSpacing(0);
-    middle->addWidget(contact);
-    middle->addWidget(owner);
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(2, 0, 2, 2);
-    row->addLayout(left, 3);
-    row->addLayout(middle, 3);
-    row->addWidget(other, 2);
-    // The memo takes what is left at the right edge.
-    row->addWidget(services, 2);
-    return panel;
 }
 
 void Tfrm_Main::buildMenus()
 {
-    auto fill = [this](QMenu *menu, std::initializer_list<const char *> names) {
-        bool pendingSeparator = false;
-        for (const char *name : names) {
-            if (name[0] == '|') {
-                pendingSeparator = !menu->isEmpty();
-                continue;
-            }
-            QAction *a = action(QString::fromLatin1(name));
-            if (!a)
-                continue; // a window not built yet has no entry
-            if (pendingSeparator)
-                menu->addSeparator();
-            pendingSeparator = false;
-            menu->addAction(a);
-        }
-    };
-
     auto *menuToolBar = findChild<QToolBar *>(QStringLiteral("menuToolBar"));
-    auto addMenu = [&](const QString &title, std::initializer_list<const char *> names) {
+    for (const ActionList &list : registerMenus()) {
+        const QString title = QString::fromUtf8(list.title);
         auto *menu = new QMenu(title, this);
-        fill(menu, names);
+        fill(menu, list);
         if (menu->isEmpty())
-            return;
+            continue;
         auto *button = new QToolButton(menuToolBar);
         button->setText(title);
         button->setMenu(menu);
@@ -454,24 +262,14 @@ void Tfrm_Main::buildMenus()
         button->setAutoRaise(true);
         button->setObjectName(QStringLiteral("menu_") + title);
         menuToolBar->addWidget(button);
-    };
-    addMenu(QStringLiteral("Szálláshelyek"), {"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "|", "aCimke",
-                                              "|", "aKeres2", "aKeres", "aSzakSzur", "|", "aLevelNeki", "aExcelbe", "|",
-                                              "aBezar"});
-    addMenu(QStringLiteral("Törzsadatok"), {"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|",
-                                            "aTorzsCimke"});
-    addMenu(QStringLiteral("Nyomtatások"), {"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"});
-    addMenu(QStringLiteral("Eszközök"), {"aFoglalas", "|", "aZiradadu"});
-    addMenu(QStringLiteral("Rendszer"), {"aBeallit", "|", "aFelhaszn", "aSQL", "|", "aArchival"});
-    addMenu(QStringLiteral("Súgó"), {"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap", "aDeziveva", "|", "aNevjegy"});
+    }
 
-    m_gridMenu = new QMenu(this);
-    m_gridMenu->setObjectName(QStringLiteral("gridMenu"));
-    fill(m_gridMenu, {"aUj", "aSzerkeszt", "aTorol", "|", "aFoglalas", "aLevelNeki", "|", "aKeres", "aKeres2", "aSzakSzur",
-                      "|", "aCsatolt", "|", "aExcelbe", "aNyomtat"});
+    auto *gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    fill(gridMenu, registerGridMenu());
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_gridMenu->popup(m_grid->viewport()->mapToGlobal(pos)); });
+            [this, gridMenu](const QPoint &pos) { gridMenu->popup(m_grid->viewport()->mapToGlobal(pos)); });
 }
 
 void Tfrm_Main::buildStatusBar()
@@ -480,7 +278,11 @@ void Tfrm_Main::buildStatusBar()
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(this);
         m_panels[i]->setObjectName(QStringLiteral("panel%1").arg(i));
-        m_panels[i]->setFixedWidth(widths[i]);
+        // The counter grows with its text, so that no count is ever cut.
+        if (i == 0)
+            m_panels[i]->setMinimumWidth(widths[i]);
+        else
+            m_panels[i]->setFixedWidth(widths[i]);
         m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusBar()->addWidget(m_panels[i]);
     }
@@ -504,18 +306,33 @@ void Tfrm_Main::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    placeWindow();
+    m_search->setFocus();
+}
+
+void Tfrm_Main::placeWindow()
+{
     // Positions are the frame's, as they are stored; sizes are the window's.
     const TBeall &b = Beall();
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize frame = frameGeometry().size() - size();
+    const int roomWidth = std::max(1, area.width() - frame.width());
+    const int roomHeight = std::max(1, area.height() - frame.height());
     if (b.TeljesKep) {
-        const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-        const QSize frame = frameGeometry().size() - size();
-        move(0, 0);
-        resize(area.right() + 1 - frame.width(), area.bottom() + 1 - frame.height());
-    } else {
-        move(b.Bal, b.Felul);
-        resize(b.Szeles, b.Magas);
+        move(area.topLeft());
+        resize(roomWidth, roomHeight);
+        return;
     }
-    m_search->setFocus();
+    // The stored geometry may come from a larger screen or a hand-edited
+    // file: the window is fitted into the work area, never left outside it.
+    const QSize minimum = minimumSizeHint().expandedTo(minimumSize());
+    const int w = std::clamp(b.Szeles, std::min(minimum.width(), roomWidth), roomWidth);
+    const int h = std::clamp(b.Magas, std::min(minimum.height(), roomHeight), roomHeight);
+    const qint64 maxLeft = qint64(area.right()) + 1 - w - frame.width();
+    const qint64 maxTop = qint64(area.bottom()) + 1 - h - frame.height();
+    move(int(std::clamp<qint64>(b.Bal, area.left(), std::max<qint64>(area.left(), maxLeft))),
+         int(std::clamp<qint64>(b.Felul, area.top(), std::max<qint64>(area.top(), maxTop))));
+    resize(w, h);
 }
 
 void Tfrm_Main::closeEvent(QCloseEvent *event)
@@ -537,6 +354,19 @@ void Tfrm_Main::closeEvent(QCloseEvent *event)
 void Tfrm_Main::updateCounter()
 {
     m_panels[0]->setText(QStringLiteral("%1 / %2").arg(m_tbl->recordCount()).arg(m_tbl->recNo()));
+}
+
+void Tfrm_Main::updateActionStates()
+{
+    const bool place = m_tbl->isOpen() && !m_tbl->isEmpty() && !m_tbl->isEditing();
+    for (QAction *a : std::as_const(m_placeActions))
+        a->setEnabled(place);
+}
+
+void Tfrm_Main::focusQuickSearch()
+{
+    m_search->selectAll();
+    m_search->setFocus();
 }
 
 void Tfrm_Main::chooseOrder(QAction *orderAction)
@@ -563,85 +393,6 @@ void Tfrm_Main::quickSearch(const QString &text)
         return;
     }
     m_tbl->locate(field, text, Table::CaseInsensitive | Table::PartialKey);
-}
-
-void Tfrm_Main::runEditor()
-{
-    Tfrm_Szerkeszt editor(*m_tbl, this);
-    while (editor.exec() == QDialog::Accepted) {
-        if (m_tbl->post())
-            return;
-        // Not stored: the typing stays, to be corrected or given up.
-        HibaUzenet(QStringLiteral("A szálláshely mentése nem sikerült:\n%1").arg(m_tbl->lastError()), this);
-    }
-    m_tbl->cancel();
-}
-
-void Tfrm_Main::newPlace()
-{
-    QString error;
-    const std::optional<int> number = KovetkezoAzon(m_db, QStringLiteral("ugyfel"), QStringLiteral("sorszam"), &error);
-    if (!number) {
-        HibaUzenet(error, this);
-        return;
-    }
-    if (!m_tbl->insert()) {
-        HibaUzenet(m_tbl->lastError(), this);
-        return;
-    }
-    m_tbl->setValue(QStringLiteral("sorszam"), *number);
-    m_tbl->setValue(QStringLiteral("cim_varos"), Beall().AlapVaros.isEmpty() ? QVariant() : QVariant(Beall().AlapVaros));
-    m_tbl->setValue(QStringLiteral("aktiv"), QStringLiteral("I"));
-    m_tbl->setValue(QStringLiteral("udulesicsekk"), QStringLiteral("N"));
-    for (const char *zero : {"jutalek", "ossz_dij", "ossz_jut"})
-        m_tbl->setValue(QString::fromLatin1(zero), 0.0);
-    m_tbl->setValue(QStringLiteral("letszam"), 0);
-    runEditor();
-}
-
-void Tfrm_Main::editPlace()
-{
-    if (!m_tbl->edit()) {
-        HibaUzenet(m_tbl->lastError(), this);
-        return;
-    }
-    runEditor();
-}
-
-void Tfrm_Main::deletePlace()
-{
-    if (!Kerdez(QStringLiteral("Valóban töröljem a sort?"), QStringLiteral("Megerősítés"), this))
-        return;
-    if (!m_tbl->remove())
-        HibaUzenet(m_tbl->lastError(), this);
-}
-
-void Tfrm_Main::writeToContact()
-{
-    const QString mail = NullStr(m_tbl->value(QStringLiteral("kapcs_emil")));
-    if (mail.isEmpty()) {
-        HibaUzenet(QStringLiteral("Nincs E-Mail cím megadva."), this);
-        return;
-    }
-    Elindit(QStringLiteral("mailto:") + mail, this);
-}
-
-void Tfrm_Main::openLink(const QString &field)
-{
-    const QString value = NullStr(m_tbl->value(field));
-    if (field == QLatin1String("honlap"))
-        Elindit(value, this);
-    else
-        Elindit(QStringLiteral("mailto:") + value, this);
-}
-
-void Tfrm_Main::showLinks()
-{
-    for (const auto &[label, field] : std::as_const(m_links)) {
-        const QString v = NullStr(m_tbl->value(field)).toHtmlEscaped();
-        label->setText(v.isEmpty() ? QString()
-                                   : QStringLiteral("<a href=\"#\" style=\"color:#0000ff;\">%1</a>").arg(v));
-    }
 }
 
 } // namespace lodrin

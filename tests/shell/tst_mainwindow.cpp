@@ -241,6 +241,18 @@ private slots:
         QCOMPARE(panel(0), QStringLiteral("120 / 5"));
     }
 
+    void counterIsNeverCut()
+    {
+        QVERIFY(m_store->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                             "INSERT INTO ugyfel (ugyfel_nev, sorszam) SELECT 'Hely ' || i, i FROM n")));
+        open();
+        tbl().last();
+        auto *counter = m_window->findChild<QLabel *>(QStringLiteral("panel0"));
+        QCOMPARE(counter->text(), QStringLiteral("100000 / 100000"));
+        QTRY_VERIFY2(counter->contentsRect().width() >= counter->fontMetrics().horizontalAdvance(counter->text()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(counter->contentsRect().width()).arg(counter->fontMetrics().horizontalAdvance(counter->text()))));
+    }
+
     void inactiveRowsAreGrey()
     {
         QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("N")},
@@ -309,12 +321,14 @@ private slots:
         open();
         QString opened;
         test::whenModal([&opened](QWidget *w) { opened = w->objectName(); w->close(); }, 20);
+        QVERIFY(!m_window->action(QStringLiteral("aFoglalas"))->isEnabled());
         m_window->action(QStringLiteral("aFoglalas"))->trigger();
         QTest::qWait(300);
         QVERIFY(opened.isEmpty());
 
         QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}})));
         QVERIFY(tbl().refresh());
+        QVERIFY(m_window->action(QStringLiteral("aFoglalas"))->isEnabled());
         test::whenModal([&opened](QWidget *w) { opened = w->objectName(); w->close(); });
         m_window->action(QStringLiteral("aFoglalas"))->trigger();
         QCOMPARE(opened, QStringLiteral("frm_Foglal"));

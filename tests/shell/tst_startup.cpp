@@ -190,6 +190,41 @@ private slots:
         QVERIFY(DialogSeam::takeShown().isEmpty());
     }
 
+    void storedGeometryIsFittedIntoTheWorkArea_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QRect>("expected"); // frame position, window size; empty: anywhere inside
+        QTest::newRow("defaults") << QByteArray() << QRect(5, 5, 640, 400);
+        QTest::newRow("huge") << QByteArray("Bal=2147483647\nFelul=2147483647\nSzeles=2147483647\nMagas=2147483647\n")
+                              << QRect();
+        QTest::newRow("negative") << QByteArray("Bal=-5000\nFelul=-2147483647\nSzeles=-10\nMagas=-2147483647\n")
+                                  << QRect();
+    }
+
+    void storedGeometryIsFittedIntoTheWorkArea()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(QRect, expected);
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        writeIni("[Alapertek]\nTeljesKep=0\n" + keys + "Utvonal=" + store.folder().toUtf8() + "\n");
+        readSettings(iniPath());
+        const TBeall stored = Beall();
+        Tfrm_Main window(store.db);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (!expected.isEmpty()) {
+            QCOMPARE(window.pos(), expected.topLeft());
+            QCOMPARE(window.size(), expected.size());
+        }
+        const QRect area = window.screen()->availableGeometry();
+        QVERIFY2(area.contains(window.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                        .arg(window.x()).arg(window.y())
+                                                                        .arg(window.width()).arg(window.height())));
+        QVERIFY(window.width() > 0 && window.height() > 0);
+        QCOMPARE(Beall().Szeles, stored.Szeles); // the stored values stay until the window closes
+    }
+
     void withoutSettingsTheWindowFillsTheWorkArea()
     {
         test::TestStore store;

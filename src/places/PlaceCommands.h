@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace lodrin {
+
+class Database;
+class Table;
+
+// The register's commands on its places table, each run on the table's
+// current row and reporting every failure to the user in Hungarian.
+
+// Gives `places` the register's layout: the looked-up type and area names
+// and the first order, by place number. The caller opens it.
+void setUpPlacesTable(Table &places);
+
+// A new place: the next place number first, then the defaults of a new row,
+// then the editor; stored on OK, discarded otherwise.
+void newPlace(Database &db, Table &places, QWidget *owner);
+// The editor over the current place (a bare new row when the list is empty).
+void editPlace(Table &places, QWidget *owner);
+// Asks first; the place's bookings, notes and documents stay.
+void deletePlace(Table &places, QWidget *owner);
+// Reads the places again from the store.
+void refreshPlaces(Table &places, QWidget *owner);
+// A letter to the contact's e-mail address, when there is one.
+void writeToContact(Table &places, QWidget *owner);
+// Opens the link shown for `field`: the web page as it stands, an e-mail
+// address as a "mailto:" link.
+void openPlaceLink(Table &places, const QString &field, QWidget *owner);
+
+} // namespace lodrin

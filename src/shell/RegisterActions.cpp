@@ -1,0 +1,93 @@
+#include "RegisterActions.h"
+
+#include "BookersRegister.h"
+#include "BookingList.h"
+#include "CodeLists.h"
+#include "MainWindow.h"
+#include "PlaceCommands.h"
+#include "SettingsDialog.h"
+#include "UserAdmin.h"
+
+namespace lodrin {
+namespace {
+
+const char *const kPlaces = "Ügyfelek";
+const char *const kTools = "Eszközök";
+const char *const kMasterData = "Törzsadatok";
+const char *const kSystem = "Rendszer";
+
+const RegisterAction kActions[] = {
+    {"aUj", "Új sor", kPlaces, "Ins", IconId::New, false,
+     [](Tfrm_Main &w) { newPlace(w.database(), w.places(), &w); }},
+    {"aSzerkeszt", "Szerkeszt", kPlaces, "F2", IconId::Edit, false, [](Tfrm_Main &w) { editPlace(w.places(), &w); }},
+    {"aTorol", "Töröl", kPlaces, "Ctrl+Del", IconId::Delete, false, [](Tfrm_Main &w) { deletePlace(w.places(), &w); }},
+    {"aFrissit", "Frissít", kPlaces, "F5", IconId::Refresh, false, [](Tfrm_Main &w) { refreshPlaces(w.places(), &w); }},
+    {"aKeres", "Keresés", kPlaces, "Ctrl+F", IconId::Search, false, [](Tfrm_Main &w) { w.focusQuickSearch(); }},
+    {"aLevelNeki", "Levelet neki...", kPlaces, "Ctrl+L", IconId::Mail, false,
+     [](Tfrm_Main &w) { writeToContact(w.places(), &w); }},
+    {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](Tfrm_Main &w) { w.close(); }},
+
+    {"aFoglalas", "Foglalások", kTools, "F4", IconId::Bookings, true,
+     [](Tfrm_Main &w) { FoglalNyit(w.database(), w.places(), &w); }},
+
+    {"aTorzsTerulet", "Területek", kMasterData, "", std::nullopt, false,
+     [](Tfrm_Main &w) { TorzsTeruletNyit(w.database(), -1, false, &w); }},
+    // The menu item reads differently from the action's own caption, kept as its hint.
+    {"aTorzsTipus", "Szálláshely típusok", kMasterData, "", std::nullopt, false,
+     [](Tfrm_Main &w) { TorzsTipusNyit(w.database(), -1, false, &w); }, "Ügyfél típusok"},
+    {"aTorzsFizmod", "Fizetési módok", kMasterData, "", std::nullopt, false,
+     [](Tfrm_Main &w) { TorzsFiztipNyit(w.database(), -1, false, &w); }},
+    {"aTorzsMegrendelo", "Megrendelők", kMasterData, "", std::nullopt, false,
+     [](Tfrm_Main &w) { TorzsFoglaloNyit(w.database(), -1, false, &w); }},
+
+    {"aFelhaszn", "Felhasználók", kSystem, "", IconId::Users, false, [](Tfrm_Main &w) { FelhasznaloNyit(w.database(), &w); }},
+    {"aBeallit", "Beállítások", kSystem, "", IconId::Settings, false,
+     [](Tfrm_Main &w) {
+         Tfrm_Beallit dialog(&w);
+         dialog.exec();
+     }},
+};
+
+} // namespace
+
+std::span<const RegisterAction> registerActions()
+{
+    return kActions;
+}
+
+const std::vector<ActionList> &registerMenus()
+{
+    static const std::vector<ActionList> menus{
+        {"Szálláshelyek", {"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "|", "aCimke", "|", "aKeres2",
+                           "aKeres", "aSzakSzur", "|", "aLevelNeki", "aExcelbe", "|", "aBezar"}},
+        {"Törzsadatok", {"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}},
+        {"Nyomtatások", {"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}},
+        {"Eszközök", {"aFoglalas", "|", "aZiradadu"}},
+        {"Rendszer", {"aBeallit", "|", "aFelhaszn", "aSQL", "|", "aArchival"}},
+        {"Súgó", {"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap", "aDeziveva", "|", "aNevjegy"}},
+    };
+    return menus;
+}
+
+const ActionList &registerGridMenu()
+{
+    static const ActionList menu{"", {"aUj", "aSzerkeszt", "aTorol", "|", "aFoglalas", "aLevelNeki", "|", "aKeres",
+                                      "aKeres2", "aSzakSzur", "|", "aCsatolt", "|", "aExcelbe", "aNyomtat"}};
+    return menu;
+}
+
+const ActionList &registerIconBar()
+{
+    static const ActionList bar{"", {"aFrissit", "|", "aZiradadu", "|", "aBeallit", "|", "aSugo", "aFontos", "|",
+                                     "aHonlap", "aDeziveva", "|", "aBezar"}};
+    return bar;
+}
+
+const ActionList &registerPlaceBar()
+{
+    static const ActionList bar{"", {"aUj", "aSzerkeszt", "aTorol", "|", "aCimke", "|", "aLevelNeki", "|", "aCsatolt",
+                                     "aMegjegyzes", "|", "aTeljes", "|", "aFoglalas"}};
+    return bar;
+}
+
+} // namespace lodrin

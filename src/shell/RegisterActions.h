@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Icons.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace lodrin {
+
+class Tfrm_Main;
+
+// One action of the register window, as a row of the table below. Its
+// caption is also its hint unless `hint` says otherwise.
+struct RegisterAction
+{
+    const char *name;
+    const char *caption;
+    const char *category;
+    const char *shortcut; // portable text ("Ctrl+Del"), empty for none
+    std::optional<IconId> image;
+    // Acts on the current place: off while the register is closed, empty or
+    // in the middle of an edit.
+    bool needsPlace;
+    void (*run)(Tfrm_Main &window);
+    const char *hint = nullptr;
+};
+
+// Every action of the register window except the four orders.
+std::span<const RegisterAction> registerActions();
+
+// A menu or a bar: action names in order, "|" for a separator. A name with
+// no action (its window not built yet) is left out, and so is a separator
+// that would stand first, last or twice.
+struct ActionList
+{
+    const char *title;
+    std::vector<const char *> names;
+};
+
+// The main menu, shown as flat buttons on the first bar.
+const std::vector<ActionList> &registerMenus();
+// The grid's pop-up menu.
+const ActionList &registerGridMenu();
+// The icon bar beside the main menu.
+const ActionList &registerIconBar();
+// The bar over the grid, after the quick search, the find actions and the
+// order button.
+const ActionList &registerPlaceBar();
+
+} // namespace lodrin
