@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
 
 namespace lodrin {
 
@@ -23,6 +25,16 @@ Database::~Database()
 QString Database::storePath(const QString &folder)
 {
     return QDir(folder).filePath(QString::fromLatin1(kFileName));
+}
+
+sqlite3 *Database::rawHandle(const QSqlDatabase &connection)
+{
+    if (!connection.isOpen() || !connection.driver())
+        return nullptr;
+    const QVariant handle = connection.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3 *const *>(handle.constData())
+               : nullptr;
 }
 
 bool Database::configure(QSqlDatabase &db, QString *error)

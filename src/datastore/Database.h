@@ -6,6 +6,8 @@
 
 #include <memory>
 
+struct sqlite3;
+
 namespace lodrin {
 
 class IndexWarmer;
@@ -30,6 +32,9 @@ public:
 
     QString folder() const { return m_folder; }
     QSqlDatabase connection() const;
+    // The engine's own handle of an open connection, for reads straight
+    // through SQLite; null when the connection is not an open SQLite one.
+    static sqlite3 *rawHandle(const QSqlDatabase &connection);
     static QString storePath(const QString &folder);
 
     // Runs one statement without parameters; the engine's message on failure.

@@ -2,13 +2,15 @@
 
 #include "Database.h"
 #include "Format.h"
-#include "Schema.h"
+#include "ResultColumns.h"
 
 #include <QDate>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace lodrin {
 namespace {
@@ -41,21 +43,8 @@ bool prepareAndExec(QSqlQuery &q, const QString &sql, const QVariantMap &params,
     return true;
 }
 
-// A result column takes the type of the catalogue column of that name when
-// every table that has one agrees on it (dates, above all, come back as text).
-FieldType guessType(const QSqlField &f)
+FieldType engineType(const QSqlField &f)
 {
-    std::optional<FieldType> known;
-    for (const TableDef &t : schema::tables()) {
-        if (const ColumnDef *c = t.column(f.name())) {
-            const FieldType type = c->type == FieldType::AutoInc ? FieldType::Integer : c->type;
-            if (known && *known != type)
-                return FieldType::Text;
-            known = type;
-        }
-    }
-    if (known)
-        return *known;
     switch (f.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::LongLong: return FieldType::Integer;
@@ -99,12 +88,16 @@ bool Query::open()
     if (!prepareAndExec(q, m_sql, m_params, &error))
         return fail(error);
     const QSqlRecord rec = q.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names.append(rec.fieldName(i));
+    names = uniqueColumnNames(names);
     QVector<Field> fields;
     for (int i = 0; i < rec.count(); ++i) {
         Field f;
-        f.name = rec.fieldName(i);
+        f.name = names.at(i);
         const QString key = f.name.toLower();
-        f.type = m_types.contains(key) ? m_types.value(key) : guessType(rec.field(i));
+        f.type = m_types.contains(key) ? m_types.value(key) : resultColumnType(rec.fieldName(i), engineType(rec.field(i)));
         f.displayFormat = m_formats.value(key);
         f.label = m_labels.value(key);
         fields.append(f);
@@ -155,6 +148,44 @@ bool Query::exec(Database &db, const QString &sql, const QVariantMap &params, QS
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
     return true;
+}
+
+bool Query::execScript(Database &db, const QString &script, QString *error)
+{
+    sqlite3 *raw = Database::rawHandle(db.connection());
+    if (!raw) {
+        if (error)
+            *error = QStringLiteral("Az adatbázis nincs megnyitva.");
+        return false;
+    }
+    auto failed = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return failed(db.connection().lastError().text());
+    const QByteArray utf8 = script.toUtf8();
+    const char *at = utf8.constData();
+    const char *end = at + utf8.size();
+    while (at < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(raw, at, int(end - at), &stmt, &tail) != SQLITE_OK)
+            return failed(QString::fromUtf8(sqlite3_errmsg(raw)));
+        at = tail;
+        if (!stmt) // only blanks or a comment were left
+            continue;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        const QString message = QString::fromUtf8(sqlite3_errmsg(raw));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return failed(message);
+    }
+    return transaction.commit(error);
 }
 
 std::optional<QVariant> Query::scalar(Database &db, const QString &sql, const QVariantMap &params, QString *error)

@@ -38,6 +38,10 @@ public:
     // Runs one statement; the engine's message in `error` on failure.
     static bool exec(Database &db, const QString &sql, const QVariantMap &params = {}, QString *error = nullptr,
                      int *rowsAffected = nullptr);
+    // Runs every statement of `script` (separated by ";") in one
+    // transaction: all of them, or none with the failing statement's message.
+    // What they stored is on disk when this returns true.
+    static bool execScript(Database &db, const QString &script, QString *error = nullptr);
     // The first column of the first row (NULL for no row); nullopt on failure.
     static std::optional<QVariant> scalar(Database &db, const QString &sql, const QVariantMap &params = {},
                                           QString *error = nullptr);

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "PlaceCommands.h"
 #include "SettingsDialog.h"
+#include "SqlWindow.h"
 #include "UserAdmin.h"
 
 namespace lodrin {
@@ -41,6 +42,8 @@ const RegisterAction kActions[] = {
      [](Tfrm_Main &w) { TorzsFoglaloNyit(w.database(), -1, false, &w); }},
 
     {"aFelhaszn", "Felhasználók", kSystem, "", IconId::Users, false, [](Tfrm_Main &w) { FelhasznaloNyit(w.database(), &w); }},
+    {"aSQL", "Szabad lekérdezés", kSystem, "", std::nullopt, false,
+     [](Tfrm_Main &w) { SzabadLekerdezesNyit(w.database(), &w); }},
     {"aBeallit", "Beállítások", kSystem, "", IconId::Settings, false,
      [](Tfrm_Main &w) {
          Tfrm_Beallit dialog(&w);

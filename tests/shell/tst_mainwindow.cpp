@@ -350,7 +350,7 @@ private slots:
                  QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aKeres", "|", "aLevelNeki", "|", "aBezar"}));
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo"}));
-        QCOMPARE(names(QStringLiteral("Rendszer")), QStringList({"aBeallit", "|", "aFelhaszn"}));
+        QCOMPARE(names(QStringLiteral("Rendszer")), QStringList({"aBeallit", "|", "aFelhaszn", "aSQL"}));
         QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas"}));
         QCOMPARE(m_window->action(QStringLiteral("aFoglalas"))->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(m_window->action(QStringLiteral("aTorzsTipus"))->text(), QStringLiteral("Szálláshely típusok"));

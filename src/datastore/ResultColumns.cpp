@@ -1,0 +1,47 @@
+#include "ResultColumns.h"
+
+#include <QSet>
+
+#include <optional>
+
+namespace lodrin {
+
+QStringList uniqueColumnNames(const QStringList &names)
+{
+    QSet<QString> taken;
+    for (const QString &n : names)
+        taken.insert(n.toLower());
+    QSet<QString> seen;
+    QStringList out;
+    out.reserve(names.size());
+    for (const QString &n : names) {
+        QString name = n;
+        if (seen.contains(n.toLower())) {
+            for (int i = 1;; ++i) {
+                name = QStringLiteral("%1_%2").arg(n).arg(i);
+                if (!taken.contains(name.toLower()))
+                    break;
+            }
+            taken.insert(name.toLower());
+        }
+        seen.insert(name.toLower());
+        out.append(name);
+    }
+    return out;
+}
+
+FieldType resultColumnType(const QString &name, FieldType fromEngine)
+{
+    std::optional<FieldType> known;
+    for (const TableDef &t : schema::tables()) {
+        if (const ColumnDef *c = t.column(name)) {
+            const FieldType type = c->type == FieldType::AutoInc ? FieldType::Integer : c->type;
+            if (known && *known != type)
+                return FieldType::Text;
+            known = type;
+        }
+    }
+    return known ? *known : fromEngine;
+}
+
+} // namespace lodrin

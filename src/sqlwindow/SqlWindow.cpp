@@ -1,0 +1,354 @@
+#include "SqlWindow.h"
+
+#include "DataGrid.h"
+#include "Database.h"
+#include "Dialogs.h"
+#include "Icons.h"
+#include "Look.h"
+#include "PagedQuery.h"
+#include "Query.h"
+#include "Schema.h"
+#include "Seged.h"
+#include "ShortcutPriority.h"
+
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace lodrin {
+namespace {
+
+struct ActionDef
+{
+    const char *name;
+    const char *caption;
+    const char *shortcut;
+    std::optional<IconId> image;
+};
+
+const ActionDef kActions[] = {
+    {"aUj", "Új SQL", "Ctrl+N", IconId::New},
+    {"aMegnyit", "SQL megnyitása", "Ctrl+O", IconId::Choose},
+    {"aMent", "SQL mentése", "Ctrl+S", IconId::Accept},
+    {"aExport", "Export", "Ctrl+E", IconId::Print},
+    {"aBezar", "Bezár", "", IconId::Close},
+    {"aKivag", "Kivág", "Ctrl+X", std::nullopt},
+    {"aMasol", "Másol", "Ctrl+C", IconId::Copy},
+    {"aBeilleszt", "Beilleszt", "Ctrl+V", std::nullopt},
+    {"aMindet", "Mindet kijelöl", "Ctrl+A", std::nullopt},
+    {"aFuttat", "SQL lekérdezés", "F5", IconId::Search},
+};
+
+const QColor kCaretLine(225, 240, 255);
+const QColor kSelection(192, 192, 192);
+constexpr int kResultColumnWidth = 64;
+
+QString sqlError(const QString &message)
+{
+    return QStringLiteral("SQL hiba:\r\n") + message;
+}
+
+} // namespace
+
+Tfrm_SQL::Tfrm_SQL(Database &db, QWidget *parent)
+    : QDialog(parent), m_db(db), m_result(new PagedQuery(db, this))
+{
+    setObjectName(QStringLiteral("frm_SQL"));
+    setWindowTitle(QStringLiteral("SQL lekérdezés"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
+    resize(585, 405);
+
+    createActions();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *menuBar = new QMenuBar(this);
+    auto addMenu = [this, menuBar](const QString &title, std::initializer_list<const char *> names) {
+        QMenu *menu = menuBar->addMenu(title);
+        for (const char *name : names) {
+            if (name[0] == '|')
+                menu->addSeparator();
+            else
+                menu->addAction(action(QString::fromLatin1(name)));
+        }
+    };
+    addMenu(QStringLiteral("Fájl"), {"aUj", "aMegnyit", "aMent", "|", "aExport", "|", "aBezar"});
+    addMenu(QStringLiteral("Szerkesztés"), {"aKivag", "aMasol", "aBeilleszt", "aMindet"});
+    addMenu(QStringLiteral("SQL"), {"aFuttat"});
+    layout->setMenuBar(menuBar);
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setIconSize(QSize(20, 20));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (const char *name : {"aUj", "aMegnyit", "aMent", "|", "aExport", "|", "aFuttat", "|", "aKivag", "aMasol",
+                             "aBeilleszt", "|", "aBezar"}) {
+        if (name[0] == '|')
+            toolBar->addSeparator();
+        else
+            toolBar->addAction(action(QString::fromLatin1(name)));
+    }
+    layout->addWidget(toolBar);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("Pg1"));
+    layout->addWidget(m_pages, 1);
+
+    m_editor = new QsciScintilla;
+    m_editor->setObjectName(QStringLiteral("Memo1"));
+    QFont font = look::fixedPitchFont();
+    font.setPointSize(10);
+    auto *lexer = new QsciLexerSQL(m_editor);
+    // Every style of the lexer keeps a font of its own: all get the editor's.
+    lexer->setDefaultFont(font);
+    lexer->setFont(font);
+    for (int style : {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
+                      QsciLexerSQL::CommentLineHash, QsciLexerSQL::CommentDocKeyword})
+        lexer->setColor(QColor(0, 128, 0), style);
+    lexer->setColor(Qt::blue, QsciLexerSQL::Number);
+    lexer->setColor(Qt::red, QsciLexerSQL::SingleQuotedString);
+    lexer->setColor(Qt::red, QsciLexerSQL::DoubleQuotedString);
+    m_editor->setLexer(lexer);
+    m_editor->setUtf8(true);
+    m_editor->setEolMode(QsciScintilla::EolUnix);
+    m_editor->setMarginType(0, QsciScintilla::NumberMargin);
+    m_editor->setMarginLineNumbers(0, true);
+    m_editor->setMarginsFont(font);
+    m_editor->setMarginWidth(0, QStringLiteral("0000"));
+    m_editor->setCaretLineVisible(true);
+    m_editor->setCaretLineBackgroundColor(kCaretLine);
+    m_editor->setSelectionBackgroundColor(kSelection);
+    m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *editorMenu = new QMenu(this);
+    editorMenu->setObjectName(QStringLiteral("editorMenu"));
+    for (const char *name : {"aFuttat", "|", "aUj", "aMegnyit", "aMent", "|", "aKivag", "aMasol", "aBeilleszt", "aMindet"}) {
+        if (name[0] == '|')
+            editorMenu->addSeparator();
+        else
+            editorMenu->addAction(action(QString::fromLatin1(name)));
+    }
+    connect(m_editor, &QWidget::customContextMenuRequested, this,
+            [this, editorMenu](const QPoint &pos) { editorMenu->popup(m_editor->mapToGlobal(pos)); });
+    m_pages->addTab(m_editor, QStringLiteral("SQL"));
+
+    auto *resultPage = new QWidget;
+    m_resultLayout = new QVBoxLayout(resultPage);
+    m_resultLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages->addTab(resultPage, QStringLiteral("Eredmény"));
+
+    ShortcutPriority::install(this);
+}
+
+Tfrm_SQL::~Tfrm_SQL() = default;
+
+void Tfrm_SQL::createActions()
+{
+    for (const ActionDef &d : kActions) {
+        const QString caption = QString::fromUtf8(d.caption);
+        auto *a = new QAction(d.image ? icon(*d.image) : QIcon(), caption, this);
+        a->setObjectName(QString::fromLatin1(d.name));
+        a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
+        a->setToolTip(caption);
+        a->setStatusTip(caption);
+        addAction(a);
+        m_actions.insert(a->objectName(), a);
+    }
+    connect(action(QStringLiteral("aUj")), &QAction::triggered, this, &Tfrm_SQL::newSql);
+    connect(action(QStringLiteral("aMegnyit")), &QAction::triggered, this, &Tfrm_SQL::openSql);
+    connect(action(QStringLiteral("aMent")), &QAction::triggered, this, &Tfrm_SQL::saveSql);
+    connect(action(QStringLiteral("aFuttat")), &QAction::triggered, this, &Tfrm_SQL::run);
+    connect(action(QStringLiteral("aBezar")), &QAction::triggered, this, &QDialog::accept);
+    connect(action(QStringLiteral("aKivag")), &QAction::triggered, this, [this] { editorCommand(&QsciScintilla::cut); });
+    connect(action(QStringLiteral("aMasol")), &QAction::triggered, this, [this] { editorCommand(&QsciScintilla::copy); });
+    connect(action(QStringLiteral("aBeilleszt")), &QAction::triggered, this,
+            [this] { editorCommand(&QsciScintilla::paste); });
+    connect(action(QStringLiteral("aMindet")), &QAction::triggered, this,
+            [this] { editorCommand([](QsciScintilla *e) { e->selectAll(); }); });
+    action(QStringLiteral("aExport"))->setEnabled(false);
+}
+
+void Tfrm_SQL::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (QWidget *owner = parentWidget())
+        move(owner->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    m_editor->setFocus();
+}
+
+void Tfrm_SQL::done(int result)
+{
+    closeResult();
+    // Whatever the commands changed, the windows underneath read again.
+    if (m_changedData) {
+        for (const TableDef &t : schema::tables())
+            m_db.notifyChanged(t.name, this);
+        m_changedData = false;
+    }
+    QDialog::done(result);
+}
+
+void Tfrm_SQL::editorCommand(const std::function<void(QsciScintilla *)> &command)
+{
+    // The edit commands belong to the statement editor only.
+    if (m_pages->currentIndex() == 0)
+        command(m_editor);
+}
+
+void Tfrm_SQL::newSql()
+{
+    m_editor->clear();
+}
+
+QString Tfrm_SQL::sqlFolder() const
+{
+    const QDir folder(QDir(ProgramMappa()).filePath(QStringLiteral("SQL")));
+    return folder.exists() ? folder.path() : ProgramMappa();
+}
+
+void Tfrm_SQL::openSql()
+{
+    const std::optional<QString> path =
+        chooseOpenFile({QStringLiteral("SQL megnyitás"), QStringLiteral("SQL állományok (*.sql)"), sqlFolder(), QString(),
+                        QStringLiteral("sql")},
+                       this);
+    if (!path)
+        return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        HibaUzenet(QStringLiteral("A(z) %1 nem olvasható:\n%2").arg(QDir::toNativeSeparators(*path), file.errorString()), this);
+        return;
+    }
+    QStringDecoder decode("windows-1250");
+    QString text = decode(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_editor->setText(text);
+    m_fileName = *path;
+}
+
+void Tfrm_SQL::saveSql()
+{
+    FileDialogOptions options{QStringLiteral("SQL mentése"), QStringLiteral("SQL file-ok (*.sql)"), sqlFolder(),
+                              QFileInfo(m_fileName).fileName(), QStringLiteral("sql")};
+    options.confirmOverwrite = false;
+    const std::optional<QString> path = chooseSaveFile(options, this);
+    if (!path)
+        return;
+    QString text = m_editor->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (!text.isEmpty() && !text.endsWith(QStringLiteral("\r\n")))
+        text += QStringLiteral("\r\n");
+    QStringEncoder encode("windows-1250");
+    const QByteArray bytes = encode(text);
+    if (encode.hasError()) {
+        HibaUzenet(QStringLiteral("Az SQL szövegben olyan betű van, amelyet az 1250-es kódlap nem tud tárolni; "
+                                  "a file nem készült el."),
+                   this);
+        return;
+    }
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        HibaUzenet(QStringLiteral("A(z) %1 nem írható:\n%2").arg(QDir::toNativeSeparators(*path), file.errorString()), this);
+        return;
+    }
+    m_fileName = *path;
+}
+
+void Tfrm_SQL::run()
+{
+    closeResult();
+    const QString statement = (m_editor->hasSelectedText() ? m_editor->selectedText() : m_editor->text()).trimmed();
+    QString error;
+    if (statement.toUpper().startsWith(QStringLiteral("SELECT"))) {
+        m_result->setSql(statement);
+        if (!m_result->open()) {
+            HibaUzenet(sqlError(m_result->lastError()), this);
+            return;
+        }
+        showResult();
+        return;
+    }
+    if (!Query::execScript(m_db, statement, &error)) {
+        HibaUzenet(sqlError(error), this);
+        return;
+    }
+    m_changedData = true;
+    InfoUzenet(QStringLiteral("SQL futtatás kész."), this);
+}
+
+void Tfrm_SQL::closeResult()
+{
+    m_result->close();
+    action(QStringLiteral("aExport"))->setEnabled(false);
+}
+
+void Tfrm_SQL::showResult()
+{
+    // A new grid for every result: the columns are the result's own.
+    delete m_grid;
+    QList<DatasetModel::Column> columns;
+    for (const Field &f : m_result->fields())
+        columns.append({f.name, f.name});
+    m_grid = new DataGrid(m_result, columns);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    for (int i = 0; i < columns.size(); ++i)
+        m_grid->setColumnWidth(i, kResultColumnWidth);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *gridMenu = new QMenu(m_grid);
+    gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    auto *copy = gridMenu->addAction(QStringLiteral("Másol"));
+    copy->setObjectName(QStringLiteral("aMasolSorok"));
+    connect(copy, &QAction::triggered, this, &Tfrm_SQL::copyResultRows);
+    gridMenu->addSeparator();
+    gridMenu->addAction(action(QStringLiteral("aExport")));
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this, gridMenu](const QPoint &pos) { gridMenu->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    m_resultLayout->addWidget(m_grid);
+    action(QStringLiteral("aExport"))->setEnabled(true);
+    m_pages->setCurrentIndex(1);
+}
+
+void Tfrm_SQL::copyResultRows()
+{
+    if (!m_grid || !m_result->isOpen())
+        return;
+    QList<int> rows;
+    for (const QModelIndex &index : m_grid->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    for (int row : std::as_const(rows)) {
+        QStringList cells;
+        for (int field = 0; field < m_result->fields().size(); ++field)
+            cells.append(m_result->displayTextAt(row, field).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+        lines.append(cells.join(QLatin1Char('\t')));
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void SzabadLekerdezesNyit(Database &db, QWidget *parent)
+{
+    Tfrm_SQL window(db, parent);
+    window.exec();
+}
+
+} // namespace lodrin

@@ -1,0 +1,127 @@
+// Queries of any size read a page at a time, repeated column names, and
+// commands of several statements.
+
+#include "PagedQuery.h"
+#include "Query.h"
+#include "ResultColumns.h"
+#include "TestStore.h"
+
+#include <QTest>
+
+using namespace lodrin;
+using lodrin::test::TestStore;
+
+class TestPagedQuery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void repeatedNamesGetSuffixes_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("join") << QStringList{"ugyfel", "nev", "ugyfel", "UGYFEL"}
+                              << QStringList{"ugyfel", "nev", "ugyfel_1", "UGYFEL_2"};
+        QTest::newRow("suffix already taken") << QStringList{"a", "a_1", "a"} << QStringList{"a", "a_1", "a_2"};
+        QTest::newRow("none repeated") << QStringList{"x", "y"} << QStringList{"x", "y"};
+    }
+
+    void repeatedNamesGetSuffixes()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, expected);
+        QCOMPARE(uniqueColumnNames(names), expected);
+    }
+
+    void joinShowsEachColumnWithItsOwnValues()
+    {
+        TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.exec(QStringLiteral("INSERT INTO ugyfel (ugyfel, ugyfel_nev, jutalek) VALUES (7, 'Hely', 10)")));
+        QVERIFY(store.exec(QStringLiteral("INSERT INTO foglalas (foglalas, foglalaz, ugyfel, jutalek, dat_tol) "
+                                          "VALUES (3, 1, 7, 12.5, '2026-07-01')")));
+        const QString sql = QStringLiteral("SELECT * FROM ugyfel u JOIN foglalas f ON f.ugyfel = u.ugyfel");
+        PagedQuery paged(store.db);
+        paged.setSql(sql);
+        QVERIFY2(paged.open(), qPrintable(paged.lastError()));
+        Query whole(store.db);
+        whole.setSql(sql);
+        QVERIFY(whole.open());
+        for (Dataset *q : {static_cast<Dataset *>(&paged), static_cast<Dataset *>(&whole)}) {
+            QCOMPARE(q->value(QStringLiteral("jutalek")).toDouble(), 10.0);
+            QCOMPARE(q->value(QStringLiteral("jutalek_1")).toDouble(), 12.5);
+            QCOMPARE(q->value(QStringLiteral("ugyfel_1")).toInt(), 7);
+            QCOMPARE(q->value(QStringLiteral("dat_tol")).toDate(), QDate(2026, 7, 1)); // typed as the column is
+        }
+    }
+
+    void pagesAreReadOnDemandInEitherDirection()
+    {
+        TestStore store;
+        QVERIFY(store.isValid());
+        const int rows = PagedQuery::kPageRows * 5 + 17;
+        QVERIFY(store.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "INSERT INTO foglalas (foglalaz, ossz_dij) SELECT i, i * 10 FROM n")
+                               .arg(rows)));
+        PagedQuery q(store.db);
+        // A trailing comment and ";" must not break the count.
+        q.setSql(QStringLiteral("SELECT foglalaz, ossz_dij FROM foglalas ORDER BY foglalaz DESC; -- utolsó"));
+        QVERIFY2(q.open(), qPrintable(q.lastError()));
+        QCOMPARE(q.recordCount(), rows);
+        QCOMPARE(q.value(QStringLiteral("foglalaz")).toInt(), rows);
+        for (int row : {rows - 1, 3, PagedQuery::kPageRows * 3, 0, rows - 1})
+            QCOMPARE(q.valueAt(row, 0).toInt(), rows - row);
+        int sum = 0;
+        for (int row = 0; row < rows; ++row)
+            sum += q.valueAt(row, 0).toInt();
+        QCOMPARE(sum, rows * (rows + 1) / 2);
+        q.close();
+        QVERIFY(!q.isOpen());
+        QCOMPARE(q.recordCount(), 0);
+    }
+
+    void refusesWhatIsNotAQuery_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("syntax") << QStringLiteral("SELECT * FROM nincsilyen");
+        QTest::newRow("a command") << QStringLiteral("DELETE FROM ugyfel");
+        QTest::newRow("empty") << QStringLiteral("  ");
+    }
+
+    void refusesWhatIsNotAQuery()
+    {
+        QFETCH(QString, sql);
+        TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.exec(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev) VALUES ('Marad')")));
+        PagedQuery q(store.db);
+        q.setSql(sql);
+        QVERIFY(!q.open());
+        QVERIFY(!q.lastError().isEmpty());
+        QVERIFY(!q.isOpen());
+        QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM ugyfel")).toInt(), 1);
+    }
+
+    void scriptRunsAllOrNothing()
+    {
+        TestStore store;
+        QVERIFY(store.isValid());
+        QString error;
+        QVERIFY2(Query::execScript(store.db,
+                                   QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (1, 'a');\n"
+                                                  "-- megjegyzés\nINSERT INTO tipus (tipus, tipus_nev) VALUES (2, 'b;c');"),
+                                   &error),
+                 qPrintable(error));
+        QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM tipus")).toInt(), 2);
+        QVERIFY(!Query::execScript(store.db,
+                                   QStringLiteral("DELETE FROM tipus WHERE tipus = 1; INSERT INTO tipus (tipus) VALUES (2)"),
+                                   &error));
+        QVERIFY2(error.contains(QStringLiteral("UNIQUE")), qPrintable(error));
+        QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM tipus")).toInt(), 2);
+        QVERIFY(!Query::execScript(store.db, QStringLiteral("UPDATE tipus SET x = 1"), &error));
+        QVERIFY(error.contains(QStringLiteral("x")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPagedQuery)
+#include "TestPagedQuery.moc"
