@@ -26,7 +26,7 @@ bool prepareAndExec(QSqlQuery &q, const QString &sql, const QVariantMap &params,
 {
     if (!q.prepare(sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = engineMessage(q.lastError());
         return false;
     }
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
@@ -35,7 +35,7 @@ bool prepareAndExec(QSqlQuery &q, const QString &sql, const QVariantMap &params,
     }
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = engineMessage(q.lastError());
         return false;
     }
     return true;
