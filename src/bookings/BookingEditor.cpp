@@ -191,8 +191,8 @@ void Tfrm_Foglal_Szerkeszt::computeBalance()
 
 bool Tfrm_Foglal_Szerkeszt::eventFilter(QObject *watched, QEvent *event)
 {
-    // Every time the focus leaves, changed or not.
-    if (event->type() == QEvent::FocusOut && m_bookings.isEditing()) {
+    // Every time the focus leaves for another control, changed or not.
+    if (DataBinder::leavesControl(event) && m_bookings.isEditing()) {
         if (watched == m_to)
             computeNights();
         else if (watched == m_charge && m_binder->commit(m_charge))
@@ -212,7 +212,7 @@ void Tfrm_Foglal_Szerkeszt::confirm()
     QString error;
     if (!storeBookingWithTotals(m_bookings, m_places, m_old, &error)) {
         // The row is pending again with what was typed: correct it or give up.
-        HibaUzenet(error, this);
+        HibaUzenet(QStringLiteral("A foglalás mentése nem sikerült:\n") + error, this);
         return;
     }
     accept();

@@ -77,7 +77,9 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
     };
     m_grid = new DataGrid(m_bookings, columns, this);
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setColumnShares({0.07, 0.115, 0.115, 0.04, 0.18, 0.065, 0.07, 0.10, 0.07, 0.09, 0.085}, 33);
+    // As the register's, the shares leave 2 % of the width free, so that the
+    // columns fit beside the row indicator and the vertical scroll bar.
+    m_grid->setColumnShares({0.07, 0.11, 0.11, 0.04, 0.18, 0.065, 0.07, 0.10, 0.07, 0.09, 0.075}, 33);
     connect(m_grid, &QAbstractItemView::doubleClicked, aSzerkeszt, &QAction::trigger);
     layout->addWidget(m_grid, 1);
     layout->addWidget(buildDetailStrip());
@@ -235,7 +237,7 @@ void Tfrm_Foglal::deleteBooking()
         return;
     QString error;
     if (!deleteBookingWithTotals(*m_bookings, m_places, &error))
-        HibaUzenet(error, this);
+        HibaUzenet(QStringLiteral("A foglalás törlése nem sikerült:\n") + error, this);
 }
 
 void Tfrm_Foglal::showEvent(QShowEvent *event)

@@ -71,9 +71,9 @@ bool hasPlace(const Table &places)
     return places.isOpen() && places.currentRowId() != 0;
 }
 
-QString engineMessage(Database &db)
+QString transactionMessage(Database &db)
 {
-    const QString text = db.connection().lastError().text();
+    const QString text = engineMessage(db.connection().lastError());
     return text.isEmpty() ? QStringLiteral("Az adatbázis-tranzakció nem indítható.") : text;
 }
 
@@ -83,7 +83,7 @@ bool commit(Transaction &unit, Database &db, QString *message)
     if (unit.commit(message))
         return true;
     if (message->isEmpty())
-        *message = engineMessage(db);
+        *message = transactionMessage(db);
     return false;
 }
 
@@ -118,7 +118,7 @@ bool storeBookingWithTotals(Table &bookings, Table &places, const BookingAmounts
     Database &db = bookings.database();
     Transaction unit(db);
     if (!unit.isActive())
-        return failWith(error, engineMessage(db));
+        return failWith(error, transactionMessage(db));
     // Refused here, nothing was written and the booking is still pending as it was.
     if (!bookings.post())
         return failWith(error, bookings.lastError());
@@ -147,7 +147,7 @@ bool deleteBookingWithTotals(Table &bookings, Table &places, QString *error)
     Database &db = bookings.database();
     Transaction unit(db);
     if (!unit.isActive())
-        return failWith(error, engineMessage(db));
+        return failWith(error, transactionMessage(db));
 
     QString message;
     // The totals first, then the booking.

@@ -45,7 +45,7 @@ bool Database::configure(QSqlDatabase &db, QString *error)
     for (const char *pragma : {"PRAGMA synchronous=FULL", "PRAGMA journal_mode=DELETE", "PRAGMA busy_timeout=3000"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             if (error)
-                *error = q.lastError().text();
+                *error = engineMessage(q.lastError());
             return false;
         }
     }
@@ -104,6 +104,11 @@ void Database::waitUntilWarm()
         m_warmer->wait();
 }
 
+QString engineMessage(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
 bool Database::isOpen() const
 {
     return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
@@ -120,7 +125,7 @@ bool Database::exec(const QString &sql, QString *error)
     if (q.exec(sql))
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = engineMessage(q.lastError());
     return false;
 }
 
@@ -146,7 +151,7 @@ bool Transaction::commit(QString *error)
     QSqlDatabase c = m_db.connection();
     if (!c.commit()) {
         if (error)
-            *error = c.lastError().text();
+            *error = engineMessage(c.lastError());
         return false;
     }
     m_active = false;

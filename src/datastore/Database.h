@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <memory>
@@ -11,6 +12,11 @@ struct sqlite3;
 namespace lodrin {
 
 class IndexWarmer;
+
+// The engine's own message of a failed statement. The driver's note of the
+// call that failed is left out: it reads "Unable to fetch row" (in Hungarian)
+// even for a failed store.
+QString engineMessage(const QSqlError &error);
 
 // The one connection to a data folder. Every table and query of a program
 // attaches to it; changes made through it are announced with tableChanged()

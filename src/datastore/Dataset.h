@@ -51,6 +51,13 @@ public:
 
     // A value of any row, for grids; cheap for rows near each other.
     virtual QVariant valueAt(int row, int field) = 0;
+    // True when row `index` could not be read: its values are not known
+    // (valueAt() gives NULLs), which is not the same as a row of blanks.
+    virtual bool isRowUnreadable(int index) const
+    {
+        Q_UNUSED(index);
+        return false;
+    }
     QString displayTextAt(int row, int field);
 
     void disableControls();
@@ -69,6 +76,10 @@ signals:
     void rowsReset();
     // The stored values of one row changed.
     void rowChanged(int index);
+    // Rows could not be read (or read again): `message` says what failed,
+    // then the engine's reason. The rows are read again when the cursor
+    // moves onto them or the dataset is refreshed.
+    void readFailed(const QString &message);
     void afterPost();
     void afterCancel();
     void afterDelete();

@@ -118,6 +118,16 @@ QString editText(const Field &field, const QVariant &value)
     }
 }
 
+QString notAnInteger(const QString &text)
+{
+    return QStringLiteral("A(z) '%1' nem érvényes egész szám.").arg(text);
+}
+
+QString notANumber(const QString &text)
+{
+    return QStringLiteral("A(z) '%1' nem érvényes szám.").arg(text);
+}
+
 bool parseText(const Field &field, const QString &text, QVariant *value, QString *error)
 {
     const QString t = text.trimmed();
@@ -134,7 +144,7 @@ bool parseText(const Field &field, const QString &text, QVariant *value, QString
         const int v = digits.toInt(&ok);
         if (!ok) {
             if (error)
-                *error = QStringLiteral("A(z) '%1' nem érvényes egész szám.").arg(t);
+                *error = notAnInteger(t);
             return false;
         }
         *value = v;
@@ -151,7 +161,7 @@ bool parseText(const Field &field, const QString &text, QVariant *value, QString
         const double v = s.toDouble(&ok);
         if (!ok || !std::isfinite(v)) {
             if (error)
-                *error = QStringLiteral("A(z) '%1' nem érvényes szám.").arg(t);
+                *error = notANumber(t);
             return false;
         }
         *value = v;
@@ -314,6 +324,27 @@ QString EditMask::toStored(const QString &displayText) const
     while (out.endsWith(QLatin1Char(' ')))
         out.chop(1);
     return out;
+}
+
+bool EditMask::isComplete(const QString &displayText, QString *error) const
+{
+    bool anyData = false;
+    bool requiredBlank = false;
+    for (int i = 0; i < m_positions.size(); ++i) {
+        const Position &p = m_positions.at(i);
+        if (p.literal)
+            continue;
+        const QChar c = i < displayText.size() ? displayText.at(i) : m_blank;
+        const bool blank = c == m_blank || c.isSpace();
+        anyData = anyData || !blank;
+        // '9' may stay blank (the leading blank of a season); '0' and 'A' may not.
+        requiredBlank = requiredBlank || (blank && p.code != QLatin1Char('9'));
+    }
+    if (!anyData || !requiredBlank)
+        return true;
+    if (error)
+        *error = QStringLiteral("A(z) '%1' hiányos: a mező minden kötelező helyét ki kell tölteni.").arg(displayText);
+    return false;
 }
 
 QString EditMask::toReadable(const QString &stored) const

@@ -30,6 +30,11 @@ QString editText(const Field &field, const QVariant &value);
 // a Hungarian message.
 bool parseText(const Field &field, const QString &text, QVariant *value, QString *error);
 
+// The one wording of a text refused as a whole number, or as a number,
+// wherever it is refused (an edit, the quick search, a conversion).
+QString notAnInteger(const QString &text);
+QString notANumber(const QString &text);
+
 // Values as the store keeps them, and back.
 QVariant fromStorage(FieldType type, const QVariant &raw);
 QVariant toStorage(FieldType type, const QVariant &value);
@@ -52,6 +57,9 @@ public:
     QString qtInputMask() const;
     // What is stored for the text an edit shows (blanks as the blank character).
     QString toStored(const QString &displayText) const;
+    // True when the text an edit shows fills every required position, or
+    // leaves every position blank (no value); otherwise `error` says so.
+    bool isComplete(const QString &displayText, QString *error) const;
     // The text to put into a masked edit for a stored value.
     QString toEditText(const QString &stored) const;
     // How a stored value reads: with the literals that were not stored put

@@ -28,7 +28,7 @@ bool prepareAndExec(QSqlQuery &q, const QString &sql, const QVariantMap &params,
 {
     if (!q.prepare(sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = engineMessage(q.lastError());
         return false;
     }
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
@@ -37,7 +37,7 @@ bool prepareAndExec(QSqlQuery &q, const QString &sql, const QVariantMap &params,
     }
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = engineMessage(q.lastError());
         return false;
     }
     return true;

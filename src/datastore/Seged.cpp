@@ -1,6 +1,7 @@
 #include "Seged.h"
 
 #include "Database.h"
+#include "Format.h"
 #include "Query.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ int NullInt(const QVariant &value)
         if (ok && d >= lowest && d <= highest && d == std::trunc(d))
             return int(d);
     }
-    throw Error(QStringLiteral("'%1' nem érvényes egész szám.").arg(value.toString()));
+    throw Error(format::notAnInteger(value.toString()));
 }
 
 double NullFloat(const QVariant &value)
@@ -76,7 +77,7 @@ double NullFloat(const QVariant &value)
     bool ok = false;
     const double v = value.toDouble(&ok);
     if (!ok)
-        throw Error(QStringLiteral("'%1' nem érvényes lebegőpontos szám.").arg(value.toString()));
+        throw Error(format::notANumber(value.toString()));
     return v;
 }
 

@@ -162,7 +162,7 @@ bool Table::loadStructure()
 {
     QSqlQuery q(connection());
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table))))
-        return fail(q.lastError().text());
+        return fail(engineMessage(q.lastError()));
     QVector<Field> present;
     while (q.next()) {
         Field f;
@@ -228,6 +228,7 @@ void Table::close()
         return;
     m_keys.clear();
     m_cache.clear();
+    m_failedPages.clear();
     m_buffer.clear();
     m_index = -1;
     setState(State::Inactive);
@@ -240,7 +241,9 @@ bool Table::refresh()
         return fail(QStringLiteral("A tábla nincs megnyitva."));
     if (isEditing())
         cancel();
-    return reloadKeys(currentRowId(), m_index);
+    if (reloadKeys(currentRowId(), m_index))
+        return true;
+    return fail(QStringLiteral("Nem sikerült frissíteni az adatokat:\n") + m_lastError);
 }
 
 QList<Table::OrderTerm> Table::orderTerms() const
@@ -341,6 +344,7 @@ bool Table::reloadKeys(qint64 keepRowId, int fallbackIndex)
         return fail(QString::fromUtf8(sqlite3_errmsg(raw)));
     m_keys.swap(keys);
     m_cache.clear();
+    m_failedPages.clear();
 
     int index = -1;
     if (keepRowId != 0) {
@@ -390,7 +394,7 @@ bool Table::fetchPage(int index)
     // The ids are our own integers, never user text.
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid IN (%3)")
                     .arg(selectListSql(), quoted(m_table), ids.join(QLatin1Char(',')))))
-        return fail(q.lastError().text());
+        return fail(engineMessage(q.lastError()));
     while (q.next()) {
         QVector<QVariant> values(m_fields.size());
         int col = 1;
@@ -402,48 +406,82 @@ bool Table::fetchPage(int index)
         applyCalculated(values);
         m_cache.insert(q.value(0).toLongLong(), values);
     }
+    // A damaged page stops the walk part way: the rest of the rows are unread, not blank.
+    if (q.lastError().isValid())
+        return fail(engineMessage(q.lastError()));
     return true;
 }
 
-QVector<QVariant> Table::fetchRowById(qint64 rowId, bool *found)
+bool Table::fetchRowById(qint64 rowId, QVector<QVariant> *values, bool *found)
 {
     m_cache.remove(rowId);
-    QSqlQuery q(connection());
     *found = false;
+    *values = QVector<QVariant>(m_fields.size());
+    QSqlQuery q(connection());
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid = %3")
-                    .arg(selectListSql(), quoted(m_table)).arg(rowId))
-        || !q.next())
-        return QVector<QVariant>(m_fields.size());
-    QVector<QVariant> values(m_fields.size());
+                    .arg(selectListSql(), quoted(m_table)).arg(rowId)))
+        return fail(engineMessage(q.lastError()));
+    if (!q.next())
+        return q.lastError().isValid() ? fail(engineMessage(q.lastError())) : true;
     int col = 1;
     for (int i = 0; i < m_fields.size(); ++i) {
         const Field &f = m_fields.at(i);
         if (f.kind != Field::Kind::Calculated)
-            values[i] = format::fromStorage(f.type, q.value(col++));
+            (*values)[i] = format::fromStorage(f.type, q.value(col++));
     }
-    applyCalculated(values);
-    m_cache.insert(rowId, values);
+    applyCalculated(*values);
+    m_cache.insert(rowId, *values);
     *found = true;
-    return values;
+    return true;
 }
 
-QVector<QVariant> Table::readRow(int index)
+void Table::reportReadFailure(const QString &what)
+{
+    emit readFailed(what + QLatin1Char('\n') + m_lastError);
+}
+
+QVector<QVariant> Table::rowAt(int index, bool retry)
 {
     if (index < 0 || index >= int(m_keys.size()))
         return QVector<QVariant>(m_fields.size());
     const qint64 id = m_keys[size_t(index)];
-    if (!m_cache.contains(id))
-        fetchPage(index);
+    if (!m_cache.contains(id)) {
+        const int page = index - index % kPageSize;
+        // A page that failed is not read again for every cell a grid paints,
+        // only when asked (a move onto it, a refresh).
+        if (m_failedPages.contains(page) && !retry)
+            return QVector<QVariant>(m_fields.size());
+        if (!fetchPage(index)) {
+            m_failedPages.insert(page);
+            reportReadFailure(QStringLiteral("Nem sikerült beolvasni a sorokat:"));
+        } else if (m_failedPages.remove(page)) {
+            announceRowChanged(-1);
+        }
+    }
     // A row deleted behind our back reads as blank until the next refresh.
     return m_cache.value(id, QVector<QVariant>(m_fields.size()));
 }
 
+QVector<QVariant> Table::readRow(int index)
+{
+    return rowAt(index, true);
+}
+
 QVariant Table::valueAt(int row, int field)
 {
-    if (row == m_index && isEditing())
+    // The edited row shows what is typed; a row being inserted is not one of
+    // the stored rows and is shown apart by the views.
+    if (row == m_index && state() == State::Edit)
         return value(field);
-    const QVector<QVariant> values = readRow(row);
+    const QVector<QVariant> values = rowAt(row, false);
     return field >= 0 && field < values.size() ? values.at(field) : QVariant();
+}
+
+bool Table::isRowUnreadable(int index) const
+{
+    if (index < 0 || index >= int(m_keys.size()) || m_cache.contains(m_keys[size_t(index)]))
+        return false;
+    return m_failedPages.contains(index - index % kPageSize);
 }
 
 qint64 Table::currentRowId() const
@@ -471,20 +509,29 @@ bool Table::locate(const QString &fieldName, const QVariant &value, LocateOption
     QVariantList binds;
     const QString column = quoted(f->name);
     const bool text = f->type == FieldType::Text || f->type == FieldType::Memo;
-    if (text && (options & (CaseInsensitive | PartialKey))) {
-        const bool ci = options.testFlag(CaseInsensitive);
-        const QString expr = ci ? sortKeySql(f->name) : column;
-        const QString wanted = ci ? sortKey(value.toString()) : value.toString();
-        if (options.testFlag(PartialKey)) {
-            if (wanted.isEmpty())
-                return fail(QStringLiteral("Üres keresési érték."));
-            // A range on the order key, so an index on it answers at once.
-            conditions.append(QStringLiteral("%1 >= ? AND %1 < ?").arg(expr));
-            binds << wanted << QString(wanted + QString::fromUcs4(U"\U0010FFFF"));
+    const bool ci = text && options.testFlag(CaseInsensitive);
+    const bool partial = text && options.testFlag(PartialKey);
+    const QString wanted = value.toString();
+    if (partial && wanted.isEmpty())
+        return fail(QStringLiteral("Üres keresési érték."));
+    if (ci) {
+        // The order key folds accents as well as case, so it only narrows the
+        // search (through its index); the candidates are then compared
+        // without regard to case alone, in order. A typed "dz" may be the
+        // start of a "dzs", whose key differs: its key is searched from "d".
+        const QString key = sortKey(partial && wanted.endsWith(QLatin1String("dz"), Qt::CaseInsensitive)
+                                        ? wanted.chopped(1)
+                                        : wanted);
+        if (partial) {
+            conditions.append(QStringLiteral("%1 >= ? AND %1 < ?").arg(sortKeySql(f->name)));
+            binds << key << QString(key + QString::fromUcs4(U"\U0010FFFF"));
         } else {
-            conditions.append(QStringLiteral("%1 = ?").arg(expr));
-            binds << wanted;
+            conditions.append(QStringLiteral("%1 = ?").arg(sortKeySql(f->name)));
+            binds << key;
         }
+    } else if (partial) {
+        conditions.append(QStringLiteral("%1 >= ? AND %1 < ?").arg(column));
+        binds << wanted << QString(wanted + QString::fromUcs4(U"\U0010FFFF"));
     } else if (value.isNull()) {
         conditions.append(column + QStringLiteral(" IS NULL"));
     } else {
@@ -497,17 +544,28 @@ bool Table::locate(const QString &fieldName, const QVariant &value, LocateOption
 
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
-                       .arg(quoted(m_table), conditions.join(QStringLiteral(" AND ")), orderSql())))
-        return fail(q.lastError().text());
+    if (!q.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4%5")
+                       .arg(column, quoted(m_table), conditions.join(QStringLiteral(" AND ")), orderSql(),
+                            ci ? QString() : QStringLiteral(" LIMIT 1"))))
+        return fail(engineMessage(q.lastError()));
     bindFilter(q);
     for (const QVariant &b : binds)
         q.addBindValue(b);
     if (!q.exec())
-        return fail(q.lastError().text());
-    if (!q.next())
-        return false;
-    return moveToRowId(q.value(0).toLongLong());
+        return fail(engineMessage(q.lastError()));
+    while (q.next()) {
+        if (ci) {
+            const QString candidate = q.value(1).toString();
+            const bool matches = partial ? candidate.startsWith(wanted, Qt::CaseInsensitive)
+                                         : candidate.compare(wanted, Qt::CaseInsensitive) == 0;
+            if (!matches)
+                continue;
+        }
+        return moveToRowId(q.value(0).toLongLong());
+    }
+    if (q.lastError().isValid())
+        return fail(engineMessage(q.lastError()));
+    return false;
 }
 
 bool Table::insert()
@@ -534,7 +592,9 @@ bool Table::edit()
         return insert();
     // Edit the stored row as it is now, not as it was cached.
     bool found = false;
-    const QVector<QVariant> fresh = fetchRowById(currentRowId(), &found);
+    QVector<QVariant> fresh;
+    if (!fetchRowById(currentRowId(), &fresh, &found))
+        return fail(QStringLiteral("Nem sikerült beolvasni a sort:\n") + m_lastError);
     if (!found)
         return fail(QStringLiteral("A sort időközben törölték."));
     m_buffer = fresh;
@@ -642,11 +702,11 @@ bool Table::post()
                   .arg(rowId);
     }
     if (!q.prepare(sql))
-        return fail(q.lastError().text());
+        return fail(engineMessage(q.lastError()));
     for (const QVariant &b : binds)
         q.addBindValue(b);
     if (!q.exec())
-        return fail(q.lastError().text());
+        return fail(engineMessage(q.lastError()));
     if (inserting)
         rowId = q.lastInsertId().toLongLong();
 
@@ -665,10 +725,17 @@ bool Table::post()
     }
     setState(State::Browse);
     if (moves) {
-        reloadKeys(rowId, m_index);
+        if (!reloadKeys(rowId, m_index)) {
+            reportReadFailure(QStringLiteral("Nem sikerült frissíteni az adatokat:"));
+            m_lastError.clear();
+        }
     } else {
         bool found = false;
-        m_buffer = fetchRowById(rowId, &found);
+        if (!fetchRowById(rowId, &m_buffer, &found)) {
+            // Stored, but not read back: say so rather than show blanks.
+            reportReadFailure(QStringLiteral("A mentett sor nem olvasható vissza:"));
+            m_lastError.clear();
+        }
         announceRowChanged(m_index);
         announceCurrent();
     }
@@ -699,10 +766,12 @@ bool Table::remove()
     const qint64 rowId = currentRowId();
     QSqlQuery q(connection());
     if (!q.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2").arg(quoted(m_table)).arg(rowId)))
-        return fail(q.lastError().text());
+        return fail(engineMessage(q.lastError()));
     setState(State::Browse);
     m_keys.erase(m_keys.begin() + m_index);
     m_cache.remove(rowId);
+    // The pages moved by one row: those that failed are tried again.
+    m_failedPages.clear();
     if (m_index >= int(m_keys.size()))
         m_index = int(m_keys.size()) - 1;
     m_eof = m_bof = m_keys.empty();
@@ -721,7 +790,7 @@ bool Table::emptyTable()
         cancel();
     QSqlQuery q(connection());
     if (!q.exec(QStringLiteral("DELETE FROM %1").arg(quoted(m_table))))
-        return fail(q.lastError().text());
+        return fail(engineMessage(q.lastError()));
     const bool ok = reloadKeys(0, 0);
     m_db.notifyChanged(m_table, this);
     return ok;
@@ -732,12 +801,15 @@ void Table::onTableChanged(const QString &table, QObject *source)
     if (source == this || !isOpen() || isEditing())
         return;
     if (table == m_table) {
-        refresh();
+        // Nobody asked for this refresh, so nobody would hear of its failure.
+        if (!refresh())
+            emit readFailed(m_lastError);
         return;
     }
     for (const Field &f : std::as_const(m_fields)) {
         if (f.kind == Field::Kind::Lookup && f.lookupTable == table) {
             m_cache.clear();
+            m_failedPages.clear();
             announceRowChanged(-1);
             loadCurrent();
             return;

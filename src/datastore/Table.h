@@ -4,6 +4,7 @@
 #include "Filter.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -55,6 +56,7 @@ public:
 
     int recordCount() const override { return int(m_keys.size()); }
     QVariant valueAt(int row, int field) override;
+    bool isRowUnreadable(int index) const override;
     // The internal row identity of the current row (0 when none).
     qint64 currentRowId() const;
     bool moveToRowId(qint64 rowId);
@@ -92,7 +94,13 @@ private:
     void bindFilter(class QSqlQuery &q) const;
     QList<OrderTerm> orderTerms() const;
     bool fetchPage(int index);
-    QVector<QVariant> fetchRowById(qint64 rowId, bool *found);
+    // The row from the cache or its page; `retry` reads a page again that
+    // failed before. A failure is announced with readFailed().
+    QVector<QVariant> rowAt(int index, bool retry);
+    // The stored row; false with lastError() when it could not be read
+    // (`found` false and no error: the row is gone).
+    bool fetchRowById(qint64 rowId, QVector<QVariant> *values, bool *found);
+    void reportReadFailure(const QString &what);
     QString selectListSql() const;
     QVariant lookupValue(const Field &lookup, const QVariant &key) const;
     bool reorder();
@@ -112,6 +120,7 @@ private:
 
     std::vector<qint64> m_keys;     // row ids in the current order
     QHash<qint64, QVector<QVariant>> m_cache;
+    QSet<int> m_failedPages;        // first indexes of pages that could not be read
     QVector<QVariant> m_original;   // the row as it was before edit()
 };
 

@@ -167,13 +167,14 @@ QWidget *Tfrm_Szerkeszt::buildGeneralPage()
     for (const char *name : {"ossz_dij", "ossz_jut"})
         commission->findChild<QLineEdit *>(QString::fromLatin1(name))->setProperty(EditorBehaviour::kNoHighlight, true);
 
-    // The copy buttons: a glyph at the right end of their group, no caption, no tab stop.
+    // The copy buttons: a glyph at the right end of their group, no caption;
+    // the last tab stop of their group, so that copying works from the keyboard.
     auto copyButton = [](QGroupBox *box, const char *name) {
         auto *b = new QToolButton(box);
         b->setObjectName(QString::fromLatin1(name));
         b->setIcon(icon(IconId::Copy));
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::StrongFocus);
         auto *form = static_cast<QGridLayout *>(box->layout());
         form->addWidget(b, form->rowCount() - 2, 2, Qt::AlignRight);
         return b;
@@ -221,7 +222,7 @@ void Tfrm_Szerkeszt::showEvent(QShowEvent *event)
 
 bool Tfrm_Szerkeszt::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (DataBinder::leavesControl(event)) {
         // The postcode edit's text is in the row first, then its city is looked up.
         auto *edit = static_cast<QLineEdit *>(watched);
         if (m_binder->commit(edit)) {

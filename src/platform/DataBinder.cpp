@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -178,21 +179,12 @@ bool DataBinder::write(const Binding &b)
         const EditMask mask(f.editMask);
         QString error;
         if (!mask.isEmpty()) {
+            if (!mask.isComplete(edit->displayText(), &error))
+                return refuse(edit, error);
             const QString stored = mask.toStored(edit->displayText());
             value = stored.isEmpty() ? QVariant() : QVariant(stored);
         } else if (!format::parseText(f, edit->text(), &value, &error)) {
-            if (m_refused != edit || m_refusedText != edit->text())
-                HibaUzenet(error, m_owner);
-            m_refused = edit;
-            m_refusedText = edit->text();
-            QPointer<QLineEdit> target(edit);
-            QTimer::singleShot(0, edit, [target] {
-                if (target) {
-                    target->setFocus();
-                    target->selectAll();
-                }
-            });
-            return false;
+            return refuse(edit, error);
         }
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(b.widget)) {
         if (!memo->document()->isModified())
@@ -209,13 +201,43 @@ bool DataBinder::write(const Binding &b)
     } else {
         return true;
     }
-    if (m_refused == b.widget)
-        m_refused = nullptr;
     if (!m_table->setValue(b.field, value)) {
         HibaUzenet(m_table->lastError(), m_owner);
         return false;
     }
     return true;
+}
+
+bool DataBinder::refuse(QLineEdit *edit, const QString &message)
+{
+    // One message per attempt: not again for the same text in the same turn
+    // (the focus left for OK, then OK asked), nor while the message is up.
+    if (!m_reporting && (m_refused != edit || m_refusedText != edit->text())) {
+        m_reporting = true;
+        HibaUzenet(message, m_owner);
+        m_reporting = false;
+    }
+    m_refused = edit;
+    m_refusedText = edit->text();
+    QPointer<QLineEdit> target(edit);
+    QTimer::singleShot(0, this, [this, target] {
+        m_refused = nullptr;
+        if (target) {
+            target->setFocus();
+            target->selectAll();
+        }
+    });
+    return false;
+}
+
+bool DataBinder::leavesControl(QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    // Another window taking the focus (a message box, closing the editor, a
+    // pop-up) does not leave the control.
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 bool DataBinder::commit()
@@ -240,7 +262,7 @@ bool DataBinder::commit(QWidget *widget)
 
 bool DataBinder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && !m_showing) {
+    if (leavesControl(event) && !m_showing) {
         for (const Binding &b : std::as_const(m_bindings)) {
             if (b.widget == watched) {
                 if (!qobject_cast<QCheckBox *>(b.widget) && !qobject_cast<QComboBox *>(b.widget))

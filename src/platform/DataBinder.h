@@ -23,8 +23,9 @@ class Table;
 // Binds editor widgets to fields of a table's current row. A widget shows the
 // row's value and follows it; what the user types is written into the row's
 // buffer when the widget loses the focus (or on commit()). A text that is no
-// valid value for the field is refused there with a message, and the focus
-// stays in the widget.
+// valid value for the field (not a number, a mask left incomplete) is refused
+// there with a message, each time it is offered, and the focus stays in the
+// widget.
 class DataBinder : public QObject
 {
     Q_OBJECT
@@ -56,6 +57,11 @@ public:
     // Shows the current row's values in every widget again.
     void refreshAll();
 
+    // True for a focus-out that leaves a control for another of its window;
+    // not when another window (a message box, a pop-up) takes the focus or
+    // the window closes.
+    static bool leavesControl(QEvent *event);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -72,6 +78,8 @@ private:
     void add(QWidget *widget, const QString &field, Binding binding);
     void show(const Binding &b);
     bool write(const Binding &b);
+    // Shows `message` for the text of `edit` and keeps the focus there.
+    bool refuse(QLineEdit *edit, const QString &message);
     void fillLookup(const Binding &b);
 
     Table *m_table;
@@ -81,10 +89,10 @@ private:
     // Line edits show their field's display format ("### ### ##0") while
     // they do not have the focus, and the plain value while they do.
     bool m_formatWhenIdle = true;
-    // The last refused text, so that one refusal shows one message even when
-    // the focus leaves and OK asks again.
+    // The text refused in this turn of the event loop, and whether its message is up.
     QPointer<QWidget> m_refused;
     QString m_refusedText;
+    bool m_reporting = false;
 };
 
 } // namespace lodrin

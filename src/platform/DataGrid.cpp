@@ -1,9 +1,11 @@
 #include "DataGrid.h"
 
+#include "Application.h"
 #include "Dataset.h"
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <cmath>
 
@@ -36,7 +38,15 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
     setPalette(p);
 
     connect(dataset, &Dataset::currentChanged, this, &DataGrid::followDataset);
+    connect(dataset, &Dataset::stateChanged, this, &DataGrid::followDataset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::followDataset);
+    // The view moves its own current row off a removed row (the row being
+    // inserted, once stored or discarded); the dataset's row is what counts.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_syncing = false;
+        followDataset();
+    });
+    connect(dataset, &Dataset::readFailed, this, &DataGrid::reportReadFailure);
     followDataset();
 }
 
@@ -50,7 +60,7 @@ void DataGrid::followDataset()
     Dataset *ds = dataset();
     if (!ds || m_syncing)
         return;
-    const int row = ds->currentIndex();
+    const int row = m_model->currentRow();
     m_syncing = true;
     if (row < 0 || row >= m_model->rowCount()) {
         selectionModel()->clear();
@@ -66,11 +76,30 @@ void DataGrid::followDataset()
     m_syncing = false;
 }
 
+void DataGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    m_syncing = true;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void DataGrid::reportReadFailure(const QString &message)
+{
+    // Often found while painting: told once the paint is over, and one box
+    // at a time however many rows failed.
+    if (m_reportPending)
+        return;
+    m_reportPending = true;
+    QTimer::singleShot(0, this, [this, message] {
+        Application::reportError(message);
+        m_reportPending = false;
+    });
+}
+
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
     Dataset *ds = dataset();
-    if (m_syncing || !ds || !current.isValid() || current.row() == ds->currentIndex())
+    if (m_syncing || !ds || !current.isValid() || current.row() == m_model->currentRow())
         return;
     if (ds->isEditing()) {
         // The row being edited stays current until it is stored or discarded.

@@ -9,6 +9,7 @@ namespace lodrin {
 // A read-only grid over a dataset that keeps its current row and the
 // dataset's current row the same, whichever side moves. Whole rows are
 // selected and the selection stays visible when the grid has no focus.
+// Rows that cannot be read are reported through the general error report.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -25,15 +26,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
     void followDataset();
     void applyShares();
+    void reportReadFailure(const QString &message);
 
     DatasetModel *m_model;
     QList<double> m_shares;
     int m_reserve = 0;
     bool m_syncing = false;
+    bool m_reportPending = false;
 };
 
 } // namespace lodrin

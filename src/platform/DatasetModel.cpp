@@ -1,6 +1,7 @@
 #include "DatasetModel.h"
 
 #include "Dataset.h"
+#include "Format.h"
 
 #include <QBrush>
 
@@ -10,34 +11,67 @@ DatasetModel::DatasetModel(Dataset *dataset, QList<Column> columns, QObject *par
     : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns))
 {
     resolveFields();
+    m_inserting = dataset->state() == Dataset::State::Insert;
     connect(dataset, &Dataset::rowsReset, this, [this] {
         beginResetModel();
         resolveFields();
-        m_currentRow = m_dataset->currentIndex();
+        m_inserting = m_dataset->state() == Dataset::State::Insert;
+        m_currentRow = currentRow();
         endResetModel();
     });
     connect(dataset, &Dataset::rowChanged, this, [this](int row) {
         if (row < 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         else
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            rowChanged(row);
     });
     // The edited row shows its typed values while the editor is open.
-    connect(dataset, &Dataset::fieldChanged, this, [this] {
-        const int row = m_dataset->currentIndex();
-        if (row >= 0)
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
-    connect(dataset, &Dataset::currentChanged, this, [this] {
-        const int old = m_currentRow;
-        m_currentRow = m_dataset->currentIndex();
-        if (old != m_currentRow) {
-            if (old >= 0 && old < rowCount())
-                emit headerDataChanged(Qt::Vertical, old, old);
-            if (m_currentRow >= 0)
-                emit headerDataChanged(Qt::Vertical, m_currentRow, m_currentRow);
-        }
-    });
+    connect(dataset, &Dataset::fieldChanged, this, [this] { rowChanged(currentRow()); });
+    connect(dataset, &Dataset::stateChanged, this, &DatasetModel::followState);
+    connect(dataset, &Dataset::currentChanged, this, &DatasetModel::currentRowMoved);
+}
+
+int DatasetModel::currentRow() const
+{
+    if (!m_dataset)
+        return -1;
+    return m_inserting ? m_dataset->recordCount() : m_dataset->currentIndex();
+}
+
+void DatasetModel::rowChanged(int row)
+{
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DatasetModel::followState()
+{
+    const bool inserting = m_dataset->state() == Dataset::State::Insert;
+    const int extra = m_dataset->recordCount();
+    if (inserting && !m_inserting) {
+        beginInsertRows({}, extra, extra);
+        m_inserting = true;
+        endInsertRows();
+    } else if (!inserting && m_inserting) {
+        beginRemoveRows({}, extra, extra);
+        m_inserting = false;
+        endRemoveRows();
+    }
+    // A cancelled edit shows the stored values again.
+    rowChanged(m_dataset->currentIndex());
+    currentRowMoved();
+}
+
+void DatasetModel::currentRowMoved()
+{
+    const int old = m_currentRow;
+    m_currentRow = currentRow();
+    if (old == m_currentRow)
+        return;
+    if (old >= 0 && old < rowCount())
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (m_currentRow >= 0 && m_currentRow < rowCount())
+        emit headerDataChanged(Qt::Vertical, m_currentRow, m_currentRow);
 }
 
 void DatasetModel::resolveFields()
@@ -54,7 +88,9 @@ int DatasetModel::fieldOfColumn(int column) const
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_dataset || !m_dataset->isOpen() ? 0 : m_dataset->recordCount();
+    if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
+        return 0;
+    return m_dataset->recordCount() + (m_inserting ? 1 : 0);
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
@@ -69,14 +105,20 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     const int field = fieldOfColumn(index.column());
     if (field < 0)
         return QVariant();
+    const bool insertedRow = m_inserting && index.row() == m_dataset->recordCount();
     switch (role) {
     case Qt::DisplayRole:
-        return m_dataset->displayTextAt(index.row(), field);
+        if (insertedRow)
+            return format::displayText(m_dataset->fields().at(field), m_dataset->value(field));
+        // Read first: reading may find the row's page unreadable.
+        if (const QString text = m_dataset->displayTextAt(index.row(), field); !m_dataset->isRowUnreadable(index.row()))
+            return text;
+        return index.column() == 0 ? unreadableText() : QString();
     case Qt::TextAlignmentRole:
         return m_dataset->fields().at(field).isNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                           : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (m_rowColor) {
+        if (m_rowColor && !insertedRow) {
             const QColor c = m_rowColor(index.row());
             if (c.isValid())
                 return QBrush(c);
@@ -90,9 +132,11 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {
-        // The row indicator: a marker on the current row only.
+        // The row indicator: a marker on the current row only, a star on a row being inserted.
+        if (role == Qt::DisplayRole && m_dataset && section == currentRow())
+            return m_inserting ? QStringLiteral("*") : QStringLiteral("▶");
         if (role == Qt::DisplayRole)
-            return m_dataset && section == m_dataset->currentIndex() ? QStringLiteral("▶") : QString();
+            return QString();
         return QVariant();
     }
     if (role != Qt::DisplayRole || section < 0 || section >= m_columns.size())

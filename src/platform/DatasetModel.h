@@ -16,6 +16,8 @@ class Dataset;
 // A read-only grid model over a dataset: one column per listed field, the
 // field's display format, numbers right-aligned. Follows the dataset's
 // changes; rows are read on demand, so a large table costs only what is shown.
+// A row being inserted is shown as a row of its own after the stored ones,
+// and a row that could not be read says so instead of showing blanks.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -30,6 +32,10 @@ public:
 
     Dataset *dataset() const { return m_dataset; }
     int fieldOfColumn(int column) const;
+    // The row of the grid that is the dataset's current row: the row being
+    // inserted while there is one.
+    int currentRow() const;
+    static QString unreadableText() { return QStringLiteral("(nem olvasható)"); }
 
     // Text colour of a row (an invalid colour: the grid's own).
     void setRowColor(std::function<QColor(int row)> rowColor) { m_rowColor = std::move(rowColor); }
@@ -41,12 +47,16 @@ public:
 
 private:
     void resolveFields();
+    void followState();
+    void currentRowMoved();
+    void rowChanged(int row);
 
     QPointer<Dataset> m_dataset;
     QList<Column> m_columns;
     QList<int> m_fields;
     std::function<QColor(int)> m_rowColor;
     int m_currentRow = -1;
+    bool m_inserting = false;
 };
 
 } // namespace lodrin

@@ -211,7 +211,7 @@ void ListWindow::deleteRow()
     if (!Kerdez(QStringLiteral("Valóban töröljem a sort?"), QStringLiteral("Megerősítés"), this))
         return;
     if (!m_table->remove())
-        Application::reportError(m_table->lastError());
+        Application::reportError(QStringLiteral("A sor törlése nem sikerült:\n") + m_table->lastError());
 }
 
 void ListWindow::focusFind()

@@ -44,6 +44,9 @@ QHBoxLayout *okCancelRow(QWidget *parent, QPushButton **ok, QPushButton **cancel
     (*ok)->setObjectName(QStringLiteral("btnOK"));
     *cancel = new QPushButton(QStringLiteral("Mégsem"), parent);
     (*cancel)->setObjectName(QStringLiteral("btnMegsem"));
+    // A click discards at once: it does not first take the focus, which would
+    // check (and might refuse) the text being typed.
+    (*cancel)->setFocusPolicy(Qt::TabFocus);
     auto *row = new QHBoxLayout;
     row->addStretch();
     for (QPushButton *b : {*ok, *cancel}) {

@@ -383,10 +383,12 @@ void Tfrm_Main::quickSearch(const QString &text)
         return;
     const QString field = Beall().SorrendMezo;
     if (field == QLatin1String("sorszam")) {
-        bool ok = false;
-        const int number = text.trimmed().toInt(&ok);
-        if (!ok) {
-            HibaUzenet(QStringLiteral("'%1' nem érvényes egész szám.").arg(text), this);
+        // The number is converted as every whole number is, with the same message.
+        int number = 0;
+        try {
+            number = NullInt(text.trimmed());
+        } catch (const Error &e) {
+            HibaUzenet(e.message(), this);
             return;
         }
         m_tbl->locate(field, number);

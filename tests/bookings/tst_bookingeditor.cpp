@@ -251,8 +251,9 @@ void TestBookingEditor::failedStoreKeepsEditorOpen()
 
     QVERIFY(stillOpen);
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first().startsWith(QStringLiteral("Error|")) && boxes.first().contains(QStringLiteral("zárolt sor")),
-             qPrintable(boxes.first()));
+    // What failed, then the engine's own message and nothing of the driver's.
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("Error|")), qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().endsWith(QStringLiteral("|A foglalás mentése nem sikerült:\nzárolt sor")), qPrintable(boxes.first()));
     QCOMPARE(bookingsAfter, bookingsBefore);
     QCOMPARE(placesAfter, placesBefore);
     QCOMPARE(chargeShown, QStringLiteral("20 000"));

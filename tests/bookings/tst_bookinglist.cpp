@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolBar>
 
 using namespace lodrin;
@@ -30,6 +31,8 @@ private slots:
     void cancelledChooserStartsNothing();
     void emptyListEditsAndDeletesNothing();
     void failedDeleteChangesNothing();
+    void cancelledNewBookingIsARowOfItsOwn();
+    void columnsFitTheWindow();
 };
 
 static QStringList actionTexts(const QList<QAction *> &actions)
@@ -214,8 +217,9 @@ void TestBookingList::failedDeleteChangesNothing()
     });
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes.at(0), QStringLiteral("Question|Megerősítés|Valóban töröljem a foglalást?"));
-    QVERIFY2(boxes.at(1).startsWith(QStringLiteral("Error|")) && boxes.at(1).contains(QStringLiteral("zárolt sor")),
-             qPrintable(boxes.at(1)));
+    // What failed, then the engine's own message and nothing of the driver's.
+    QVERIFY2(boxes.at(1).startsWith(QStringLiteral("Error|")), qPrintable(boxes.at(1)));
+    QVERIFY2(boxes.at(1).endsWith(QStringLiteral("|A foglalás törlése nem sikerült:\nzárolt sor")), qPrintable(boxes.at(1)));
     // The totals were taken out first; they went back with the refused delete.
     QCOMPARE(dump(QStringLiteral("ugyfel")), placesBefore);
     QCOMPARE(dump(QStringLiteral("foglalas")), bookingsBefore);
@@ -223,6 +227,53 @@ void TestBookingList::failedDeleteChangesNothing()
     QCOMPARE(current, QStringLiteral("00043"));
 }
 
+void TestBookingList::cancelledNewBookingIsARowOfItsOwn()
+{
+    QStringList whileEditing, afterCancel;
+    int rowsWhileEditing = 0, rowsAfter = 0;
+    runList(2, [&](QDialog *list) {
+        auto *grid = list->findChild<DataGrid *>(QStringLiteral("grid"));
+        auto firstColumn = [grid] {
+            QStringList out;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                out.append(grid->model()->index(r, 0).data().toString());
+            return out;
+        };
+        newBooking([&](QDialog *editor) {
+            rowsWhileEditing = grid->model()->rowCount();
+            whileEditing = firstColumn();
+            QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnMegsem")), Qt::LeftButton);
+        });
+        rowsAfter = grid->model()->rowCount();
+        afterCancel = firstColumn();
+        press(Qt::Key_Escape);
+    });
+    QCOMPARE(rowsWhileEditing, 4);
+    QCOMPARE(whileEditing, QStringList({"00041", "00042", "00043", "00044"}));
+    QCOMPARE(rowsAfter, 3);
+    QCOMPARE(afterCancel, QStringList({"00041", "00042", "00043"}));
+}
+
+// At the window's first size the columns fit beside the row indicator and the
+// vertical scroll bar, as the register's do.
+void TestBookingList::columnsFitTheWindow()
+{
+    QStringList many;
+    for (int i = 0; i < 60; ++i)
+        many << QStringLiteral("(%1, 2, 1)").arg(100 + i);
+    QVERIFY(m_store->exec(QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel, foglalo) VALUES ") + many.join(',')));
+    int overflow = -1;
+    bool vertical = false;
+    runList(2, [&](QDialog *list) {
+        auto *grid = list->findChild<DataGrid *>(QStringLiteral("grid"));
+        QCoreApplication::processEvents();
+        vertical = grid->verticalScrollBar()->isVisible();
+        overflow = grid->horizontalScrollBar()->maximum();
+        press(Qt::Key_Escape);
+    });
+    QVERIFY(vertical);
+    QCOMPARE(overflow, 0);
+}
 
 QTEST_MAIN(TestBookingList)
 #include "tst_bookinglist.moc"

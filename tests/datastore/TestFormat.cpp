@@ -234,20 +234,25 @@ void TestFormat::editMask_data()
 {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("complete"); // false: refused, a required position is blank
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("editText");
 
     const QString season = QStringLiteral("!90.00;1;_");
     const QString account = QStringLiteral("AAAAAAAA-AAAAAAAA-AAAAAAAA;0;_");
-    QTest::newRow("season, two digits") << season << "12.30" << "12.30" << "12.30";
-    QTest::newRow("season, first digit left out") << season << "_5.30" << " 5.30" << "_5.30";
-    QTest::newRow("season, blank typed as space") << season << " 6.15" << " 6.15" << "_6.15";
-    QTest::newRow("season, nothing typed") << season << "__.__" << "" << "__.__";
-    QTest::newRow("account, whole") << account << "12345678-ABCDEFGH-87654321" << "12345678ABCDEFGH87654321"
+    QTest::newRow("season, two digits") << season << "12.30" << true << "12.30" << "12.30";
+    QTest::newRow("season, first digit left out") << season << "_5.30" << true << " 5.30" << "_5.30";
+    QTest::newRow("season, blank typed as space") << season << " 6.15" << true << " 6.15" << "_6.15";
+    QTest::newRow("season, nothing typed") << season << "__.__" << true << "" << "__.__";
+    QTest::newRow("season, required digit left out") << season << "5_.06" << false << "5 .06" << "5_.06";
+    QTest::newRow("season, last digit left out") << season << "12.3_" << false << "12.3" << "12.3_";
+    QTest::newRow("account, whole") << account << "12345678-ABCDEFGH-87654321" << true << "12345678ABCDEFGH87654321"
                                     << "12345678-ABCDEFGH-87654321";
-    QTest::newRow("account, two groups") << account << "11773016-01234567-________" << "1177301601234567"
+    QTest::newRow("account, two groups") << account << "11773016-01234567-________" << false << "1177301601234567"
                                          << "11773016-01234567-________";
-    QTest::newRow("account, nothing typed") << account << "________-________-________" << ""
+    QTest::newRow("account, four digits") << account << "1234____-________-________" << false << "1234"
+                                          << "1234____-________-________";
+    QTest::newRow("account, nothing typed") << account << "________-________-________" << true << ""
                                             << "________-________-________";
 }
 
@@ -255,10 +260,16 @@ void TestFormat::editMask()
 {
     QFETCH(QString, mask);
     QFETCH(QString, typed);
+    QFETCH(bool, complete);
     QFETCH(QString, stored);
     QFETCH(QString, editText);
 
     const EditMask m(mask);
+    QString error;
+    QCOMPARE(m.isComplete(typed, &error), complete);
+    QCOMPARE(error.isEmpty(), complete);
+    if (!complete)
+        QVERIFY(error.contains(typed));
     QCOMPARE(m.toStored(typed), stored);
     QCOMPARE(m.toEditText(stored), editText);
     // Stored again from its own edit text, a value does not change.

@@ -1,6 +1,6 @@
-// Locate on a table cursor: exact, case-insensitive and prefix matches, the
-// first match in the current order and under the filter, and no move when
-// nothing matches.
+// Locate on a table cursor: exact, case-insensitive and prefix matches (case
+// aside, accents counting), the first match in the current order and under
+// the filter, and no move when nothing matches.
 
 #include "Table.h"
 #include "TestStore.h"
@@ -17,6 +17,8 @@ class TestLocate : public QObject
 private slots:
     void locates_data();
     void locates();
+    void accentsCount_data();
+    void accentsCount();
     void staysInsideFilter();
     void firstInDescendingOrder();
     void refusesUnknownFieldAndEditing();
@@ -37,14 +39,14 @@ void TestLocate::locates_data()
     QTest::newRow("exact is case-sensitive") << "sorszam" << "ugyfel_nev" << QVariant("kós károly") << 0 << 0;
     QTest::newRow("exact is whole") << "sorszam" << "ugyfel_nev" << QVariant("Kós") << 0 << 0;
     QTest::newRow("case-insensitive") << "sorszam" << "ugyfel_nev" << QVariant("KÓS KÁROLY") << ci << 2;
-    QTest::newRow("case-insensitive, accents aside") << "sorszam" << "ugyfel_nev" << QVariant("kos karoly") << ci << 2;
+    QTest::newRow("case-insensitive, accents count") << "sorszam" << "ugyfel_nev" << QVariant("kos karoly") << ci << 0;
     QTest::newRow("case-insensitive keeps ö apart from o")
         << "sorszam" << "ugyfel_nev" << QVariant("Orsi") << (prefix | ci) << 0;
     QTest::newRow("prefix, case-sensitive") << "sorszam" << "ugyfel_nev" << QVariant("Kov") << prefix << 3;
     QTest::newRow("prefix, case-insensitive, sorszam order")
         << "sorszam" << "ugyfel_nev" << QVariant("ko") << (prefix | ci) << 1;
-    QTest::newRow("prefix, case-insensitive, name order")
-        << "ugyfel_nev" << "ugyfel_nev" << QVariant("ko") << (prefix | ci) << 2;
+    QTest::newRow("prefix, case-insensitive, name order, accents count")
+        << "ugyfel_nev" << "ugyfel_nev" << QVariant("ko") << (prefix | ci) << 3;
     QTest::newRow("prefix, name order, ties by entry")
         << "ugyfel_nev" << "ugyfel_nev" << QVariant("KOVÁCS") << (prefix | ci) << 3;
     QTest::newRow("prefix ending inside a digraph")
@@ -96,6 +98,51 @@ void TestLocate::locates()
     QCOMPARE(t.value("sorszam").toInt(), found ? expectedSorszam : before);
     // The current row and the position agree.
     QCOMPARE(t.valueAt(t.recNo() - 1, t.fieldIndex("sorszam")).toInt(), t.value("sorszam").toInt());
+}
+
+// In name order the Hungarian order puts "Bál" before "Balaton" and "Ö" beside
+// "Ő"; the search still tells them apart, as the user typed them.
+void TestLocate::accentsCount_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("expectedSorszam"); // 0: nothing matches
+
+    const int ci = Table::CaseInsensitive;
+    const int prefix = Table::PartialKey;
+    QTest::newRow("plain a passes the accented name") << "bal" << (prefix | ci) << 2;
+    QTest::newRow("accented a") << "Bál" << (prefix | ci) << 1;
+    QTest::newRow("accented capital") << "BÁL V" << (prefix | ci) << 1;
+    QTest::newRow("accented, no such name") << "Balá" << (prefix | ci) << 0;
+    QTest::newRow("long ő is not ö") << "ő" << (prefix | ci) << 4;
+    QTest::newRow("ö") << "Ö" << (prefix | ci) << 3;
+    QTest::newRow("dz on the way to dzs") << "Dz" << (prefix | ci) << 5;
+    QTest::newRow("dzs") << "dzs" << (prefix | ci) << 5;
+    QTest::newRow("whole, case aside") << "bál vendégház" << ci << 1;
+    QTest::newRow("whole, accents count") << "bal vendeghaz" << ci << 0;
+}
+
+void TestLocate::accentsCount()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, options);
+    QFETCH(int, expectedSorszam);
+
+    TestStore store;
+    const char *names[] = {"Bál Vendégház", "Balaton Panzió", "Öböl Kemping", "Őrház", "Dzsungel Lak", "Dávid Ház"};
+    int sorszam = 0;
+    for (const char *name : names)
+        QVERIFY(store.insert("ugyfel", {{"sorszam", ++sorszam}, {"ugyfel_nev", QString::fromUtf8(name)}}) > 0);
+
+    Table t(store.db, "ugyfel");
+    t.setOrderFields({"ugyfel_nev"});
+    QVERIFY(t.open());
+    t.last();
+    const int before = t.value("sorszam").toInt();
+
+    QCOMPARE(t.locate("ugyfel_nev", typed, Table::LocateOptions::fromInt(options)), expectedSorszam != 0);
+    QVERIFY(t.lastError().isEmpty());
+    QCOMPARE(t.value("sorszam").toInt(), expectedSorszam != 0 ? expectedSorszam : before);
 }
 
 void TestLocate::staysInsideFilter()

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -153,18 +154,122 @@ private slots:
         QCOMPARE(value("megjegyzes"), QStringLiteral("egy\nketto"));
     }
 
-    void numericEditRefusesText()
+    // Every attempt to leave with a refused number says why, in the one
+    // wording of the program; the ways out that discard never ask.
+    void refusedNumberNeverBlocksTheWayOut()
     {
         openOn(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, letszam) VALUES ('A', 4)"));
-        typeAndLeave("letszam", QStringLiteral("sok"));
+        const QString message = QStringLiteral("A(z) 'abc' nem érvényes egész szám.");
+        typeAndLeave("letszam", QStringLiteral("abc"));
         QTRY_COMPARE(QApplication::focusWidget(), edit("letszam"));
+        QTest::keyClick(edit("letszam"), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), edit("letszam"));
+        QTest::mouseClick(m_editor->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), edit("letszam"));
+        QVERIFY(m_editor->isVisible());
         QCOMPARE(value("letszam"), QStringLiteral("4"));
-        QVERIFY(!m_editor->commitEdits()); // OK would not close
         const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
-        QCOMPARE(shown.size(), 1); // one refusal, one message
-        QCOMPARE(shown.first().kind, DialogSeam::Kind::Error);
+        QCOMPARE(shown.size(), 3); // Tab, Tab again, OK: one message each
+        for (const DialogSeam::Shown &s : shown) {
+            QCOMPARE(s.kind, DialogSeam::Kind::Error);
+            QCOMPARE(s.text, message);
+        }
         typeAndLeave("letszam", QStringLiteral("12"));
         QCOMPARE(m_places->value(QStringLiteral("letszam")).toInt(), 12);
+        QVERIFY(DialogSeam::takeShown().isEmpty());
+    }
+
+    void discardingWithBadTextAsksNothing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Mégsem") << "Mégsem";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("window closed") << "close";
+    }
+
+    void discardingWithBadTextAsksNothing()
+    {
+        QFETCH(QString, way);
+        openOn(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, jutalek) VALUES ('A', 5)"));
+        QLineEdit *rate = edit("jutalek");
+        rate->setFocus();
+        rate->selectAll();
+        QTest::keyClicks(rate, "abc");
+        if (way == QLatin1String("Mégsem"))
+            QTest::mouseClick(m_editor->findChild<QPushButton *>(QStringLiteral("btnMegsem")), Qt::LeftButton);
+        else if (way == QLatin1String("Esc"))
+            QTest::keyClick(rate, Qt::Key_Escape);
+        else
+            m_editor->close();
+        QCOMPARE(m_editor->result(), int(QDialog::Rejected));
+        QVERIFY(!m_editor->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(DialogSeam::takeShown().isEmpty());
+        QCOMPARE(m_places->value(QStringLiteral("jutalek")).toDouble(), 5.0);
+    }
+
+    // Incomplete text under a mask is refused like a bad number; a mask left
+    // empty, or with only its optional leading digit blank, is accepted.
+    void masksRefuseIncompleteText_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored"); // invalid: refused, the old value stays
+
+        QTest::newRow("season, whole") << "tol" << "10.15" << QVariant("10.15");
+        QTest::newRow("season, required digit left out") << "tol" << "5.06" << QVariant();
+        QTest::newRow("season, cut short") << "ig" << "12.3" << QVariant();
+        QTest::newRow("season, emptied") << "ig" << "" << QVariant(QString());
+        QTest::newRow("account, four digits") << "bankszamla" << "1234" << QVariant();
+        QTest::newRow("account, whole") << "bankszamla" << "111111112222222233333333"
+                                        << QVariant("111111112222222233333333");
+    }
+
+    void masksRefuseIncompleteText()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        openOn(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, tol, ig, bankszamla) VALUES ('A', ' 1.01', '12.31', "
+                              "'117730001234567800000000')"));
+        const QString before = value(field.toLatin1().constData());
+        typeAndLeave(field.toLatin1().constData(), typed);
+        QCoreApplication::processEvents();
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        if (!stored.isValid()) {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().kind, DialogSeam::Kind::Error);
+            QVERIFY2(shown.first().text.contains(QStringLiteral("hiányos")), qPrintable(shown.first().text));
+            QCOMPARE(QApplication::focusWidget(), edit(field.toLatin1().constData()));
+            QCOMPARE(value(field.toLatin1().constData()), before);
+            QVERIFY(!m_editor->commitEdits());
+            return;
+        }
+        QVERIFY(shown.isEmpty());
+        QVERIFY(m_editor->commitEdits());
+        QCOMPARE(value(field.toLatin1().constData()), stored.toString());
+    }
+
+    void copyButtonsAreTabStopsOfTheirGroups()
+    {
+        openOn(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, cim_orszag, kapcsolat) VALUES ('A', 'H', 'Kiss Éva')"));
+        auto *copyAddress = m_editor->findChild<QToolButton *>(QStringLiteral("btnCimMasol"));
+        auto *copyContact = m_editor->findChild<QToolButton *>(QStringLiteral("btnKapcsMasol"));
+        edit("cim_cim")->setFocus();
+        QTest::keyClick(edit("cim_cim"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), copyAddress);
+        QTest::keyClick(copyAddress, Qt::Key_Space);
+        QCOMPARE(value("lev_orszag"), QStringLiteral("H"));
+        QCOMPARE(QApplication::focusWidget(), edit("lev_orszag"));
+
+        edit("kapcs_emil")->setFocus();
+        QTest::keyClick(edit("kapcs_emil"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), copyContact);
+        QTest::keyClick(copyContact, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), edit("tulajdonos"));
+        copyContact->setFocus();
+        QTest::keyClick(copyContact, Qt::Key_Space);
+        QCOMPARE(value("tulajdonos"), QStringLiteral("Kiss Éva"));
     }
 
     void maskedSeasonAndAccountKeepTheirStoredForm()

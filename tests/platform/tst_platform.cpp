@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
 
@@ -54,6 +57,107 @@ private slots:
         QCOMPARE(t.recNo(), 3);
         t.close();
         QCOMPARE(grid.model()->rowCount(), 0);
+    }
+
+    // A row being inserted is a row of its own; after every cancel the grid
+    // shows the stored rows again, not what was typed.
+    void gridShowsStoredRowsAfterCancel()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.exec({QStringLiteral("INSERT INTO tipus VALUES (1, 'Panzió'), (2, 'Apartman')")}));
+        Table t(store.db, QStringLiteral("tipus"));
+        t.setOrderFields({QStringLiteral("tipus_nev")});
+        QVERIFY(t.open());
+        DataGrid grid(&t, {{QStringLiteral("tipus"), QString()}, {QStringLiteral("tipus_nev"), QString()}});
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModel *model = grid.model();
+        auto text = [model](int row, int column) { return model->index(row, column).data().toString(); };
+
+        QVERIFY(t.insert());
+        QVERIFY(t.setValue(QStringLiteral("tipus"), 3));
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(text(0, 0), QStringLiteral("2")); // the current row keeps its own values
+        QCOMPARE(text(2, 0), QStringLiteral("3"));
+        QCOMPARE(grid.currentIndex().row(), 2);
+        QCOMPARE(model->headerData(2, Qt::Vertical).toString(), QStringLiteral("*"));
+        t.cancel();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(text(0, 0), QStringLiteral("2"));
+        QCOMPARE(grid.currentIndex().row(), 0);
+
+        QVERIFY(t.edit());
+        QVERIFY(t.setValue(QStringLiteral("tipus_nev"), QStringLiteral("Zug")));
+        QCOMPARE(text(0, 1), QStringLiteral("Zug")); // the edited row shows what is typed
+        QSignalSpy repainted(model, &QAbstractItemModel::dataChanged);
+        t.cancel();
+        QCOMPARE(text(0, 1), QStringLiteral("Apartman"));
+        // The view is told, so it does not keep painting the discarded value.
+        QVERIFY(std::any_of(repainted.cbegin(), repainted.cend(), [](const QList<QVariant> &args) {
+            return args.at(0).toModelIndex().row() <= 0 && args.at(1).toModelIndex().row() >= 0;
+        }));
+    }
+
+    // Rows that cannot be read are reported once with the engine's message,
+    // marked as unread rather than shown blank, and read again when asked.
+    void unreadableRowsAreReportedAndReadAgain()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        QStringList rows;
+        for (int i = 1; i <= 150; ++i)
+            rows << QStringLiteral("(%1, 'Típus %2')").arg(i).arg(i, 3, 10, QLatin1Char('0'));
+        QVERIFY(store.exec(QStringLiteral("INSERT INTO tipus VALUES ") + rows.join(QLatin1Char(','))));
+        store.db.waitUntilWarm();
+        QVERIFY(store.exec(QStringLiteral("PRAGMA busy_timeout=0")));
+        Table t(store.db, QStringLiteral("tipus"));
+        t.setOrderFields({QStringLiteral("tipus")});
+        QVERIFY(t.open());
+        DataGrid grid(&t, {{QStringLiteral("tipus_nev"), QString()}});
+        DialogSeam::activate();
+
+        // Another program holds the store.
+        const QString name = test::uniqueConnectionName("masik");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(Database::storePath(store.folder()));
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("PRAGMA busy_timeout=3000")));
+            QVERIFY2(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(lock.lastError().text()));
+        }
+        QAbstractItemModel *model = grid.model();
+        QCOMPARE(model->index(100, 0).data().toString(), DatasetModel::unreadableText());
+        QCOMPARE(model->index(101, 0).data().toString(), DatasetModel::unreadableText());
+        QVERIFY(t.isRowUnreadable(100));
+        QVERIFY(!t.isRowUnreadable(0));
+        // One report for the page, however many of its cells were asked for.
+        QList<DialogSeam::Shown> shown;
+        QTRY_VERIFY(!(shown += DialogSeam::takeShown()).isEmpty());
+        QCoreApplication::processEvents();
+        shown += DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, DialogSeam::Kind::Error);
+        QVERIFY2(shown.first().text.startsWith(QStringLiteral("Nem sikerült beolvasni a sorokat:\n")), qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.endsWith(QStringLiteral("database is locked")), qPrintable(shown.first().text));
+        // Moving onto the row asks again, and is told again.
+        t.moveTo(100);
+        QVERIFY(t.value(QStringLiteral("tipus_nev")).isNull());
+        shown.clear();
+        QTRY_VERIFY(!(shown += DialogSeam::takeShown()).isEmpty());
+        QCOMPARE(shown.size(), 1);
+
+        {
+            QSqlQuery release(QSqlDatabase::database(name, false));
+            QVERIFY(release.exec(QStringLiteral("COMMIT")));
+        }
+        QSqlDatabase::removeDatabase(name);
+        QVERIFY(t.moveTo(101));
+        QCOMPARE(t.value(QStringLiteral("tipus_nev")).toString(), QStringLiteral("Típus 102"));
+        QCOMPARE(model->index(100, 0).data().toString(), QStringLiteral("Típus 101"));
+        QVERIFY(!t.isRowUnreadable(100));
+        QCoreApplication::processEvents();
+        QVERIFY(DialogSeam::takeShown().isEmpty());
     }
 
     void launcherTellsWhatItCannotOpen()

@@ -207,9 +207,10 @@ private slots:
         type(QStringLiteral("x"));
         QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("balatoni Ház"));
         search()->clear();
+        // Accents count: "bál" finds the name that begins so, not the first by the order.
         type(QStringLiteral("bál"));
-        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("balatoni Ház"));
-        QCOMPARE(panel(0), QStringLiteral("4 / 2"));
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Bálint Vendégház"));
+        QCOMPARE(panel(0), QStringLiteral("4 / 3"));
     }
 
     void quickSearchByNumber()
