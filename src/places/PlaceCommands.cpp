@@ -70,7 +70,7 @@ void deletePlace(Table &places, QWidget *owner)
     if (!Kerdez(QStringLiteral("Valóban töröljem a sort?"), QStringLiteral("Megerősítés"), owner))
         return;
     if (!places.remove())
-        HibaUzenet(places.lastError(), owner);
+        HibaUzenet(QStringLiteral("A szálláshely törlése nem sikerült:\n") + places.lastError(), owner);
 }
 
 void refreshPlaces(Table &places, QWidget *owner)
