@@ -5,6 +5,7 @@
 #include "LabelLayouts.h"
 #include "ReportParts.h"
 #include "ReportRun.h"
+#include "Table.h"
 
 #include <cmath>
 

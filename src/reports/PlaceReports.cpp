@@ -191,10 +191,16 @@ bool AdatlapNyomtat(Database &db, Table &places, int placeKey, bool print, QWidg
         Table &table;
         QString text = table.filter();
         bool on = table.isFiltered();
+        qint64 row = table.currentRowId();
         ~Restore()
         {
+            // In the order that keeps the place current: an unfiltered
+            // register must not pass through its filter on the way back.
+            if (!on)
+                table.setFiltered(false);
             table.setFilter(text);
             table.setFiltered(on);
+            table.moveToRowId(row);
         }
     } restore{places};
     if (!places.setFilter(QStringLiteral("ugyfel=%1").arg(placeKey)) || !places.setFiltered(true)) {

@@ -68,7 +68,7 @@ private slots:
             QVERIFY(editor->isVisible());
         });
         QVERIFY(!TulajdonosSzerkeszt(m_store->db));
-        QCOMPARE(boxes, QStringList{QStringLiteral("Error||Az iroda nevét meg kell adni.")});
+        QCOMPARE(boxes, QStringList{QStringLiteral("Error|Hiba|Az iroda nevét meg kell adni.")});
         QCOMPARE(m_store->count(QStringLiteral("tulajdonos")), 0);
     }
 

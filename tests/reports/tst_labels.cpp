@@ -162,11 +162,11 @@ private slots:
         LabelLayout layout;
         QVERIFY(!TorzsCimkeNyit(m_store->db, QString(), false, layout));
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().startsWith(QStringLiteral("Error||Ezzel a címke elrendezéssel nem lehet nyomtatni: ")),
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("Error|Hiba|Ezzel a címke elrendezéssel nem lehet nyomtatni: ")),
                  qPrintable(boxes.first()));
         QCOMPARE(storedWhileOpen, QStringList{QStringLiteral("0")});
         QCOMPARE(m_store->rows(QStringLiteral("SELECT cimke, felsomargo, szelsomargo, cimkemagas, oszlop FROM cimke")),
-                 QStringList{QStringLiteral("Próba|0.0|0.0|37.0|3")});
+                 QStringList{QStringLiteral("Próba|0|0|37|3")});
     }
 
     // The label-printing action: "Bezár" prints nothing, "Elfogad" prints

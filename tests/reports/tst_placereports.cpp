@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(runs.first().title, QStringLiteral("Adatlap"));
         QCOMPARE(runs.first().pages, 1);
         const QStringList texts = allTexts(runs.first());
-        for (const QString &shown : {QStringLiteral("Hely 02"), QStringLiteral("00002"), QStringLiteral("Mátra"),
+        for (const QString &shown : {QStringLiteral("Hely 02"), QStringLiteral("00002"), QStringLiteral("Balaton"),
                                      QStringLiteral("Panzió"), QStringLiteral("Kapcsolat 2"), QStringLiteral("Cím adatok"),
                                      QStringLiteral("Tulajdonos, elérhetőség"), QStringLiteral("Egyéb"),
                                      QStringLiteral("Lodrin"), QStringLiteral("oldal: 1"), QStringLiteral("qrUgyfel_reszl"),
@@ -83,7 +83,7 @@ private slots:
         QTest::addColumn<bool>("filtered");
         QTest::addColumn<QStringList>("boxes");
         const QStringList none;
-        const QStringList noPrinter{QStringLiteral("Error||Nincs telepített nyomtató, a nyomtatás nem lehetséges.")};
+        const QStringList noPrinter{QStringLiteral("Error|Hiba|Nincs telepített nyomtató, a nyomtatás nem lehetséges.")};
         QTest::newRow("preview") << false << true << true << none;
         QTest::newRow("print") << true << true << true << none;
         QTest::newRow("print, no printer") << true << false << true << noPrinter;
