@@ -1,5 +1,6 @@
 #include "PageCanvas.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 
@@ -39,8 +40,18 @@ void PainterCanvas::text(const QRectF &rect, const QString &text, const ReportFo
         it = m_fonts.insert(key, qtFont(font, m_dpi));
     m_painter.setFont(*it);
     m_painter.setPen(Qt::black);
-    m_painter.drawText(QRectF(px(rect.left()), px(rect.top()), px(rect.width()), px(rect.height())),
-                       int(alignment) | Qt::TextSingleLine, text);
+    const QRectF box(px(rect.left()), px(rect.top()), px(rect.width()), px(rect.height()));
+    const int flags = int(alignment) | Qt::TextSingleLine | Qt::TextDontClip;
+    // Accents over capitals reach above the line box: only a text too wide
+    // for its box is cut, and only at the sides.
+    if (QFontMetricsF(*it, m_painter.device()).horizontalAdvance(text) <= box.width()) {
+        m_painter.drawText(box, flags, text);
+        return;
+    }
+    m_painter.save();
+    m_painter.setClipRect(box.adjusted(0, -box.height(), 0, box.height()), Qt::IntersectClip);
+    m_painter.drawText(box, flags, text);
+    m_painter.restore();
 }
 
 void PainterCanvas::rule(const QPointF &from, double length, double thickness, const QColor &color)

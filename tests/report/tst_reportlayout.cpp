@@ -266,6 +266,9 @@ private slots:
         const QFontMetricsF metrics(font);
         for (const QChar ch : QStringLiteral("őűŐŰ"))
             QVERIFY(metrics.inFont(ch));
+        const QFontInfo bold(qtFont(ReportFont{design, 9, true}, 300));
+        QCOMPARE(bold.family(), installed);
+        QVERIFY2(bold.bold(), qPrintable(bold.styleName()));
     }
 };
 
