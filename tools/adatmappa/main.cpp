@@ -1,5 +1,7 @@
 // lodrin-adatmappa: creates a new data folder.
-//   lodrin-adatmappa uj MAPPA FELHASZNALO   empty store, first user's password asked
+//   lodrin-adatmappa uj MAPPA FELHASZNALO [IRODA]
+//       empty store, first user's password asked; IRODA is the agency's name
+//       that heads every printout (asked on a terminal when not given)
 //   lodrin-adatmappa demo MAPPA             store with demo data, user "demo"
 
 #include "DataFolder.h"
@@ -10,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <csignal>
@@ -42,7 +46,9 @@ void err(const QString &text)
 int usage()
 {
     err(QStringLiteral("Használat:\n"
-                       "  lodrin-adatmappa uj MAPPA FELHASZNALO   új, üres adatmappa; a jelszót bekéri\n"
+                       "  lodrin-adatmappa uj MAPPA FELHASZNALO [IRODA]\n"
+                       "                                          új, üres adatmappa; a jelszót (és ha nincs\n"
+                       "                                          megadva, az iroda nevét) bekéri\n"
                        "  lodrin-adatmappa demo MAPPA             adatmappa bemutató adatokkal\n"));
     return 2;
 }
@@ -109,7 +115,18 @@ bool refuseExisting(const QString &folder)
     return true;
 }
 
-int createEmpty(const QString &folder, const QString &user)
+// One line typed on a terminal, with a prompt on stderr; empty otherwise.
+QString askLine(const QString &prompt)
+{
+    if (!isatty(STDIN_FILENO))
+        return QString();
+    err(prompt);
+    std::string line;
+    std::getline(std::cin, line);
+    return QString::fromStdString(line).trimmed();
+}
+
+int createEmpty(const QString &folder, const QString &user, std::optional<QString> agency)
 {
     if (user.trimmed().isEmpty()) {
         err(QStringLiteral("Az első felhasználó neve nem lehet üres.\n"));
@@ -117,6 +134,8 @@ int createEmpty(const QString &folder, const QString &user)
     }
     if (refuseExisting(folder))
         return 1;
+    if (!agency)
+        agency = askLine(QStringLiteral("Az iroda neve (a nyomtatványok fejlécébe): "));
     const auto password = readSecret(QStringLiteral("Jelszó: "));
     if (!password || password->isEmpty()) {
         err(QStringLiteral("Nincs megadva jelszó.\n"));
@@ -130,7 +149,20 @@ int createEmpty(const QString &folder, const QString &user)
         }
     }
     QString error;
-    if (!datafolder::create(folder, user.trimmed(), *password, &error)) {
+    // The agency's row is made with the folder, or neither is.
+    const QString name = agency->trimmed();
+    const auto addAgency = [name](QSqlDatabase &db, QString *e) {
+        if (name.isEmpty())
+            return true;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO tulajdonos (tulajdonos) VALUES (?)"));
+        q.addBindValue(name);
+        if (q.exec())
+            return true;
+        *e = q.lastError().text();
+        return false;
+    };
+    if (!datafolder::create(folder, user.trimmed(), *password, &error, addAgency)) {
         err(QStringLiteral("Az adatmappa nem hozható létre: %1\n").arg(error));
         return 1;
     }
@@ -164,8 +196,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 3 && args.at(0) == QLatin1String("uj"))
-        return createEmpty(args.at(1), args.at(2));
+    if ((args.size() == 3 || args.size() == 4) && args.at(0) == QLatin1String("uj"))
+        return createEmpty(args.at(1), args.at(2),
+                           args.size() == 4 ? std::optional<QString>(args.at(3)) : std::nullopt);
     if (args.size() == 2 && args.at(0) == QLatin1String("demo"))
         return createDemo(args.at(1));
     return usage();

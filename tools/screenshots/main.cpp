@@ -1,15 +1,23 @@
-// Takes screenshots of the main windows on a data folder, for a look at the
-// layout: lodrin-kepek DATA_FOLDER OUTPUT_FOLDER (no login is asked).
+// Takes screenshots of the main windows on a data folder, and writes each
+// report as a PDF with a PNG of its first page, for a look at the layout
+// without a printer: lodrin-kepek DATA_FOLDER OUTPUT_FOLDER (no login is asked).
 #include "Application.h"
 #include "Beall.h"
 #include "BookingList.h"
 #include "CodeLists.h"
 #include "Database.h"
+#include "DatasetRows.h"
+#include "Labels.h"
 #include "MainWindow.h"
 #include "PlaceEditor.h"
+#include "PlaceReports.h"
+#include "ReportFonts.h"
+#include "ReportLayout.h"
+#include "ReportOutput.h"
 #include "Seged.h"
 #include "Table.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,6 +39,39 @@ void shootModal(const QDir &out, const QString &name, const std::function<void()
     open();
 }
 
+// Writes `name`.pdf and the first page as `name`.png.
+void writeReport(const QDir &out, const QString &name, const lodrin::report::ReportDescription &description,
+                 lodrin::Dataset &rows)
+{
+    lodrin::report::DatasetRows source(rows);
+    lodrin::report::ReportLayout layout(description, source, QDateTime::currentDateTime());
+    QString error;
+    if (!lodrin::report::writePdf(layout, out.filePath(name + QStringLiteral(".pdf")), &error))
+        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
+    lodrin::report::pageImage(layout, 0, 110).save(out.filePath(name + QStringLiteral(".png")));
+}
+
+// The data sheet of the register's current place, the full list and labels
+// of a 3-column 37 mm layout.
+void writeReports(const QDir &out, lodrin::Database &db, lodrin::Table &places)
+{
+    lodrin::Agency agency;
+    QString error;
+    if (!lodrin::readAgency(db, &agency, &error))
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    lodrin::Table one(db, QStringLiteral("ugyfel"));
+    for (const lodrin::Field &f : places.fields())
+        if (f.kind == lodrin::Field::Kind::Lookup)
+            one.addLookupField(f.name, f.label, f.keyField, f.lookupTable, f.lookupKey, f.lookupResult, f.size);
+    one.setFilter(QStringLiteral("ugyfel=%1").arg(places.value(QStringLiteral("ugyfel")).toInt()));
+    one.setFiltered(true);
+    one.open();
+    writeReport(out, QStringLiteral("report-data-sheet"), lodrin::TqrUgyfel_reszl(agency), one);
+    writeReport(out, QStringLiteral("report-full-list"), lodrin::TqrUgyfel(agency), places);
+    writeReport(out, QStringLiteral("report-labels"),
+                lodrin::TqrCimke(lodrin::LabelLayout{QStringLiteral("3 x 8"), 0, 0, 37, 3}), places);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -40,6 +81,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Használat: lodrin-kepek ADATMAPPA KIMENETI_MAPPA\n");
         return 2;
     }
+    lodrin::report::registerReportFonts();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QDir out(QString::fromLocal8Bit(argv[2]));
     QDir().mkpath(out.path());
@@ -67,6 +109,7 @@ int main(int argc, char *argv[])
         shootModal(out, QStringLiteral("place-editor.png"), [window] { window->action(QStringLiteral("aSzerkeszt"))->trigger(); });
         shootModal(out, QStringLiteral("bookings.png"), [window, &db] { lodrin::FoglalNyit(db, window->places(), window); });
         shootModal(out, QStringLiteral("place-types.png"), [window, &db] { lodrin::TorzsTipusNyit(db, -1, false, window); });
+        writeReports(out, db, window->places());
         app.quit();
     });
     const int rc = app.exec();

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ReportDescription.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace lodrin::report {
+
+class PageCanvas;
+class RowSource;
+
+// Lays a report description out over its rows, a page at a time. Only the
+// state at the start of each page is kept (row, group, running sums), so any
+// laid-out page can be drawn again without holding its contents, and a long
+// report can be shown while the rest is still being laid out.
+class ReportLayout
+{
+public:
+    ReportLayout(const ReportDescription &description, RowSource &rows, const QDateTime &printedAt);
+
+    const ReportDescription &description() const { return m_desc; }
+
+    // Lays out one more page; false once every page is laid out.
+    bool layoutNextPage();
+    void layoutAll();
+    bool isComplete() const { return m_complete; }
+    int pagesLaidOut() const { return m_pageCount; }
+
+    // Draws page `index` (from 0), laying out up to it first; false when
+    // the report has no such page.
+    bool drawPage(int index, PageCanvas &canvas);
+    // Lays out and draws every page in order, each page once; the page count.
+    int render(PageCanvas &canvas);
+
+    // Text broken into the lines it prints as, in a column `width` mm wide.
+    static QStringList wrap(const QString &text, const ReportFont &font, double width);
+    // The height of one line of the font, in millimetres.
+    static double lineHeight(const ReportFont &font);
+
+private:
+    struct Cursor
+    {
+        int row = 0;
+        QVariant group;
+        bool groupOpen = false;
+        QHash<int, double> sums;
+        bool summaryDone = false;
+    };
+
+    // Lays out (and with a canvas, draws) the page starting at `start`;
+    // returns the state after it.
+    Cursor runPage(Cursor cursor, PageCanvas *canvas, int pageNumber);
+    bool atEnd(const Cursor &cursor);
+    double bandHeight(const Band &band, int row);
+    void drawBand(const Band &band, double x, double y, double width, double height, int row, const Cursor &cursor,
+                  int pageNumber, PageCanvas &canvas);
+    QString elementText(const Element &e, int row, const Cursor &cursor, int pageNumber);
+    QString fieldText(const QString &field, int row);
+    int field(const QString &name);
+
+    ReportDescription m_desc;
+    RowSource &m_rows;
+    QDateTime m_printedAt;
+    int m_rowCount = 0;
+    int m_groupField = -1;
+    QVector<int> m_sumFields;
+    QHash<QString, int> m_fieldIndexes;
+    QVector<Cursor> m_starts; // the state at the start of each laid-out page, and of the next one
+    int m_pageCount = 0;
+    bool m_complete = false;
+};
+
+} // namespace lodrin::report

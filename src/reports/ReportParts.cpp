@@ -1,0 +1,107 @@
+#include "ReportParts.h"
+
+#include "Seged.h"
+#include "Table.h"
+
+namespace lodrin {
+
+using report::Band;
+using report::Element;
+using report::ReportFont;
+
+bool readAgency(Database &db, Agency *agency, QString *error)
+{
+    Table table(db, QStringLiteral("tulajdonos"));
+    table.setOrderFields({QStringLiteral("tulajdonos")});
+    table.addCalculatedField(QStringLiteral("irszvaros"), QString(), FieldType::Text, 50, [](const Record &r) {
+        return QVariant(NullStr(r.value(QStringLiteral("irsz"))) + QStringLiteral(", ")
+                        + NullStr(r.value(QStringLiteral("varos"))));
+    });
+    if (!table.open()) {
+        *error = table.lastError();
+        return false;
+    }
+    *agency = Agency{};
+    if (!table.isEmpty()) {
+        table.first();
+        agency->name = NullStr(table.value(QStringLiteral("tulajdonos")));
+        agency->irszvaros = NullStr(table.value(QStringLiteral("irszvaros")));
+        agency->cim = NullStr(table.value(QStringLiteral("cim")));
+        agency->telefon = NullStr(table.value(QStringLiteral("telefon")));
+    }
+    table.close();
+    return true;
+}
+
+namespace reportparts {
+
+QString makerWebAddress()
+{
+    return QStringLiteral(LODRIN_MAKER_WEB);
+}
+
+ReportFont tahoma(double points, bool bold, bool italic, bool underline)
+{
+    return ReportFont{QStringLiteral("Tahoma"), points, bold, italic, underline};
+}
+
+Element label(double x, double y, double width, const QString &text, const ReportFont &font, Qt::Alignment alignment)
+{
+    Element e;
+    e.kind = Element::Kind::Label;
+    e.rect = QRectF(x, y, width, font.points * 0.5);
+    e.text = text;
+    e.font = font;
+    e.alignment = alignment;
+    return e;
+}
+
+Element field(double x, double y, double width, const QString &name, const ReportFont &font, Qt::Alignment alignment)
+{
+    Element e = label(x, y, width, QString(), font, alignment);
+    e.kind = Element::Kind::Field;
+    e.field = name;
+    return e;
+}
+
+Element rule(double x, double y, double width)
+{
+    Element e;
+    e.kind = Element::Kind::Rule;
+    e.rect = QRectF(x, y, width, 0);
+    return e;
+}
+
+double addAgencyBlock(Band &band, const Agency &agency, double x, double width, Qt::Alignment alignment)
+{
+    band.elements.append(rule(x, 0, width));
+    band.elements.append(label(x, 1, width, agency.name, tahoma(10, true), alignment));
+    band.elements.append(label(x, 6, width, agency.irszvaros, tahoma(8), alignment));
+    band.elements.append(label(x, 9.8, width, agency.cim, tahoma(8), alignment));
+    band.elements.append(label(x, 13.6, width, agency.telefon, tahoma(8), alignment));
+    band.elements.append(rule(x, 18, width));
+    return 18.5;
+}
+
+Band commonFooter(const report::ReportDescription &description)
+{
+    const ReportFont courier{QStringLiteral("Courier New"), 8};
+    const double w = description.contentWidth();
+    Band band;
+    band.height = 13;
+    band.elements.append(rule(0, 0.5, w));
+    band.elements.append(label(0, 1.5, 60, QStringLiteral("Lodrin"), courier));
+    Element printedAt = label(w - 60, 1.5, 60, QString(), courier, Qt::AlignRight);
+    printedAt.kind = Element::Kind::PrintedAt;
+    band.elements.append(printedAt);
+    band.elements.append(label(w - 120, 5, 120, description.title, courier, Qt::AlignRight));
+    Element page = label(0, 8.5, 50, QStringLiteral("oldal: "), courier);
+    page.kind = Element::Kind::PageNumber;
+    band.elements.append(page);
+    band.elements.append(label(50, 8.5, w - 100, makerWebAddress(), courier, Qt::AlignHCenter));
+    band.elements.append(label(w - 50, 8.5, 50, description.internalName, courier, Qt::AlignRight));
+    return band;
+}
+
+} // namespace reportparts
+} // namespace lodrin

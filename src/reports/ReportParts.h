@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ReportDescription.h"
+
+#include <QString>
+
+namespace lodrin {
+
+class Database;
+
+// The agency's own data as every report prints it: the first row of
+// `tulajdonos` in `tulajdonos` order, `irszvaros` calculated as
+// irsz + ", " + varos with NULL read as empty (so ", " when both are empty).
+struct Agency
+{
+    QString name;
+    QString irszvaros = QStringLiteral(", ");
+    QString cim;
+    QString telefon;
+};
+
+// Opens `tulajdonos` for the run and reads its first row; a table without a
+// row gives empty fields. False with the engine's message on failure.
+bool readAgency(Database &db, Agency *agency, QString *error);
+
+namespace reportparts {
+
+// The maker's web address printed in every footer; set at build time.
+QString makerWebAddress();
+
+// The agency block between two rules, `width` mm wide from `x`; its height.
+double addAgencyBlock(report::Band &band, const Agency &agency, double x, double width, Qt::Alignment alignment);
+
+// The common page footer: a rule, then in Courier New 8 pt "Lodrin" and the
+// time of printing, the report title, "oldal: " with the page number, the
+// maker's web address and the report's internal name.
+report::Band commonFooter(const report::ReportDescription &description);
+
+// A text of the report at a place in its band.
+report::Element label(double x, double y, double width, const QString &text, const report::ReportFont &font,
+                      Qt::Alignment alignment = Qt::AlignLeft);
+report::Element field(double x, double y, double width, const QString &field, const report::ReportFont &font,
+                      Qt::Alignment alignment = Qt::AlignLeft);
+report::Element rule(double x, double y, double width);
+
+report::ReportFont tahoma(double points, bool bold = false, bool italic = false, bool underline = false);
+
+} // namespace reportparts
+} // namespace lodrin

@@ -1,0 +1,276 @@
+// Layout facts of the report layer, read from what a recording canvas was
+// given: bands on every page, page breaks, growing bands, columns, groups
+// and sums; then the same description as PDF and HTML.
+
+#include "PageCanvas.h"
+#include "ReportFonts.h"
+#include "ReportLayout.h"
+#include "ReportOutput.h"
+#include "RowSource.h"
+
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lodrin::report;
+
+namespace {
+
+// Rows held in memory, every value printed as it is.
+class Rows : public RowSource
+{
+public:
+    Rows(QStringList fields, QList<QVariantList> rows) : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
+    int rowCount() override { return int(m_rows.size()); }
+    int fieldIndex(const QString &name) const override { return int(m_fields.indexOf(name)); }
+    QVariant value(int row, int field) override { return m_rows.at(row).value(field); }
+    QString displayText(int, const QVariant &value) override { return value.toString(); }
+
+private:
+    QStringList m_fields;
+    QList<QVariantList> m_rows;
+};
+
+Rows numberedRows(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({QStringLiteral("sor%1").arg(i), QString()});
+    return Rows({QStringLiteral("nev"), QStringLiteral("memo")}, rows);
+}
+
+Element text(Element::Kind kind, double x, double y, double width, const QString &textOrField)
+{
+    Element e;
+    e.kind = kind;
+    e.rect = QRectF(x, y, width, 4);
+    (kind == Element::Kind::Field || kind == Element::Kind::Sum ? e.field : e.text) = textOrField;
+    return e;
+}
+
+Element rule(double y, Element::Anchor anchor = Element::Anchor::Top)
+{
+    Element e;
+    e.kind = Element::Kind::Rule;
+    e.rect = QRectF(0, y, 190, 0);
+    e.anchor = anchor;
+    return e;
+}
+
+// Header 20 mm, footer 10 mm, detail 10 mm: 24 rows on a page (247 mm of body).
+ReportDescription listReport()
+{
+    ReportDescription d;
+    d.title = QStringLiteral("Próba");
+    d.pageHeader.height = 20;
+    d.pageHeader.elements = {text(Element::Kind::Label, 0, 0, 100, QStringLiteral("FEJLÉC"))};
+    d.pageFooter.height = 10;
+    d.pageFooter.elements = {text(Element::Kind::PageNumber, 0, 2, 50, QStringLiteral("oldal: "))};
+    d.detail.height = 10;
+    d.detail.elements = {text(Element::Kind::Field, 0, 1, 100, QStringLiteral("nev"))};
+    return d;
+}
+
+RecordingCanvas record(const ReportDescription &d, RowSource &rows)
+{
+    ReportLayout layout(d, rows, QDateTime(QDate(2026, 3, 5), QTime(14, 7)));
+    RecordingCanvas canvas;
+    layout.render(canvas);
+    return canvas;
+}
+
+} // namespace
+
+class TestReportLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(registerReportFonts().isEmpty(), qPrintable(registerReportFonts().join(", "))); }
+
+    void headerAndFooterOnEveryPage_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("no rows") << 0 << 1;
+        QTest::newRow("one full page") << 24 << 1;
+        QTest::newRow("one more") << 25 << 2;
+        QTest::newRow("three pages") << 49 << 3;
+    }
+    void headerAndFooterOnEveryPage()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, pages);
+        Rows source = numberedRows(rows);
+        const RecordingCanvas canvas = record(listReport(), source);
+        QCOMPARE(canvas.pages().size(), pages);
+        int printed = 0;
+        for (const RecordingCanvas::Page &page : canvas.pages()) {
+            QVERIFY(page.find(QStringLiteral("FEJLÉC")));
+            const auto *footer = page.find(QStringLiteral("oldal: %1").arg(page.number));
+            QVERIFY(footer);
+            // The footer sits at the bottom of the printable area.
+            QCOMPARE(footer->rect.top(), 297.0 - 10 - 10 + 2);
+            printed += int(page.find(QStringLiteral("sor"), true) ? page.texts().filter(QStringLiteral("sor")).size() : 0);
+        }
+        QCOMPARE(printed, rows);
+        // The preview's way, a page at a time, finds the same pages.
+        ReportLayout stepwise(listReport(), source, QDateTime::currentDateTime());
+        stepwise.layoutAll();
+        QCOMPARE(stepwise.pagesLaidOut(), pages);
+        RecordingCanvas last;
+        QVERIFY(stepwise.drawPage(pages - 1, last));
+        QCOMPARE(last.pages().first().texts(), canvas.pages().last().texts());
+        QVERIFY(!stepwise.drawPage(pages, last));
+    }
+
+    // A memo that wraps grows its band; the rule under the band and the next row follow.
+    void growingBandPushesNextRowDown()
+    {
+        ReportDescription d = listReport();
+        Element memo = text(Element::Kind::Field, 100, 1, 30, QStringLiteral("memo"));
+        memo.wordWrap = true;
+        memo.grows = true;
+        d.detail.elements.append(memo);
+        d.detail.elements.append(rule(-0.5, Element::Anchor::Bottom));
+        const QString longText = QStringLiteral("Nagyon hosszú szolgáltatás leírás, amely több sorba tördelődik, "
+                                                "mert a mező csak három centiméter széles.");
+        Rows rows({QStringLiteral("nev"), QStringLiteral("memo")},
+                  {{QStringLiteral("első"), longText}, {QStringLiteral("második"), QString()}});
+        const RecordingCanvas canvas = record(d, rows);
+        const RecordingCanvas::Page &page = canvas.pages().first();
+        const double lines = ReportLayout::wrap(longText, memo.font, 30).size();
+        QVERIFY(lines >= 4);
+        const double grown = 10 + 1 + lines * ReportLayout::lineHeight(memo.font) - 5;
+        const double firstTop = page.find(QStringLiteral("első"))->rect.top();
+        QCOMPARE(page.find(QStringLiteral("második"))->rect.top(), firstTop + grown);
+        QList<double> rules;
+        for (const auto &item : page.items)
+            if (item.kind == RecordingCanvas::Item::Kind::Rule)
+                rules.append(item.rect.top());
+        QCOMPARE(rules.size(), 2);
+        QCOMPARE(rules.at(0), firstTop - 1 + grown - 0.5);
+        QCOMPARE(rules.at(1), firstTop - 1 + grown + 10 - 0.5);
+        // Every word of the memo is printed once.
+        const QStringList printed = page.texts().mid(2, int(lines)); // after the header and the name
+        QCOMPARE(printed.join(QLatin1Char(' ')), longText);
+    }
+
+    // A band taller than a whole page is printed on a page of its own, cut,
+    // and the report still ends.
+    void bandTallerThanPageEnds()
+    {
+        ReportDescription d = listReport();
+        Element memo = text(Element::Kind::Field, 0, 5, 20, QStringLiteral("memo"));
+        memo.wordWrap = true;
+        memo.grows = true;
+        d.detail.elements.append(memo);
+        Rows rows({QStringLiteral("nev"), QStringLiteral("memo")},
+                  {{QStringLiteral("a"), QString(QStringLiteral("szó ")).repeated(800)}, {QStringLiteral("b"), QString()}});
+        const RecordingCanvas canvas = record(d, rows);
+        QCOMPARE(canvas.pages().size(), 2);
+        QVERIFY(canvas.pages().at(1).find(QStringLiteral("b")));
+    }
+
+    // Columns fill top to bottom before the next; a new page after the last.
+    void columnsFillTopToBottom()
+    {
+        ReportDescription d;
+        d.margins = QMarginsF(5, 0, 5, 0);
+        d.columns = 3;
+        d.detail.height = 70; // 4 in a column of 297 mm
+        d.detail.elements = {text(Element::Kind::Field, 2, 1, 50, QStringLiteral("nev"))};
+        Rows rows = numberedRows(14);
+        const RecordingCanvas canvas = record(d, rows);
+        QCOMPARE(canvas.pages().size(), 2);
+        const auto at = [&](int page, int row) { return canvas.pages().at(page).find(QStringLiteral("sor%1").arg(row))->rect.topLeft(); };
+        QCOMPARE(at(0, 0), QPointF(7, 1));
+        QCOMPARE(at(0, 3), QPointF(7, 211));
+        QCOMPARE(at(0, 4), QPointF(5 + 200.0 / 3 + 2, 1));
+        QCOMPARE(at(0, 11), QPointF(5 + 400.0 / 3 + 2, 211));
+        QCOMPARE(at(1, 12), QPointF(7, 1));
+    }
+
+    // A group header before the first row and on every change; the summary
+    // sums what was printed, a blank adding nothing.
+    void groupHeadersAndSums()
+    {
+        ReportDescription d;
+        d.groupHeader.height = 6;
+        d.groupHeader.groupField = QStringLiteral("csoport");
+        d.groupHeader.elements = {text(Element::Kind::Field, 0, 0, 50, QStringLiteral("csoport"))};
+        d.detail.height = 5;
+        d.detail.elements = {text(Element::Kind::Field, 0, 0, 50, QStringLiteral("dij"))};
+        d.summary.height = 5;
+        d.summary.elements = {text(Element::Kind::Sum, 0, 0, 50, QStringLiteral("dij"))};
+        Rows rows({QStringLiteral("csoport"), QStringLiteral("dij")},
+                  {{QStringLiteral("A"), 1.5}, {QStringLiteral("A"), QVariant()}, {QStringLiteral("B"), 2}});
+        QCOMPARE(record(d, rows).pages().first().texts(),
+                 QStringList({QStringLiteral("A"), QStringLiteral("1.5"), QStringLiteral("B"), QStringLiteral("2"),
+                              QStringLiteral("3.5")}));
+        Rows none({QStringLiteral("csoport"), QStringLiteral("dij")}, {});
+        QCOMPARE(record(d, none).pages().first().texts(), QStringList{QStringLiteral("0")});
+    }
+
+    // PDF and HTML come from the same description; no file is left behind on failure.
+    void pdfAndHtml()
+    {
+        QTemporaryDir dir;
+        ReportDescription d = listReport();
+        d.detail.elements.first().font.family = QStringLiteral("Tahoma");
+        Rows rows({QStringLiteral("nev")}, {{QStringLiteral("Őrség & Űrhajó <kft>")}});
+        ReportLayout layout(d, rows, QDateTime::currentDateTime());
+        QString error;
+        int pages = 0;
+        QVERIFY2(writePdf(layout, dir.filePath(QStringLiteral("a.pdf")), &error, &pages), qPrintable(error));
+        QCOMPARE(pages, 1);
+        QVERIFY2(writeHtml(layout, dir.filePath(QStringLiteral("a.htm")), &error), qPrintable(error));
+        QFile html(dir.filePath(QStringLiteral("a.htm")));
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(html.readAll());
+        QVERIFY(page.contains(QStringLiteral("Őrség &amp; Űrhajó &lt;kft&gt;")));
+        QVERIFY(page.contains(QStringLiteral("oldal: 1")));
+        QVERIFY(!writePdf(layout, dir.filePath(QStringLiteral("nincs/ilyen/a.pdf")), &error));
+        QVERIFY(!error.isEmpty());
+
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext is not installed");
+        QProcess p;
+        p.start(pdftotext, {dir.filePath(QStringLiteral("a.pdf")), QStringLiteral("-")});
+        QVERIFY(p.waitForFinished());
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("Őrség & Űrhajó <kft>")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("FEJLÉC")));
+    }
+
+    // The design faces resolve to installed faces that print ő and ű.
+    void reportFaces_data()
+    {
+        QTest::addColumn<QString>("design");
+        QTest::addColumn<QString>("installed");
+        QTest::newRow("Tahoma") << QStringLiteral("Tahoma") << QStringLiteral("Tahoma");
+        QTest::newRow("Courier New") << QStringLiteral("Courier New") << QStringLiteral("Liberation Mono");
+        QTest::newRow("Times New Roman") << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif");
+    }
+    void reportFaces()
+    {
+        QFETCH(QString, design);
+        QFETCH(QString, installed);
+        const QFont font = qtFont(ReportFont{design, 9}, 300);
+        QCOMPARE(QFontInfo(font).family(), installed);
+        const QFontMetricsF metrics(font);
+        for (const QChar ch : QStringLiteral("őűŐŰ"))
+            QVERIFY(metrics.inFont(ch));
+        const QFontInfo bold(qtFont(ReportFont{design, 9, true}, 300));
+        QCOMPARE(bold.family(), installed);
+        QVERIFY2(bold.bold(), qPrintable(bold.styleName()));
+    }
+};
+
+QTEST_MAIN(TestReportLayout)
+#include "tst_reportlayout.moc"

@@ -1,0 +1,115 @@
+// The print preview: its first page is there before the rest is laid out,
+// the rest follows between events, and it saves the whole report as PDF
+// and prints through the seams.
+
+#include "Dialogs.h"
+#include "GuiTest.h"
+#include "ReportLayout.h"
+#include "ReportPreview.h"
+#include "ReportRun.h"
+#include "RowSource.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace lodrin;
+using namespace lodrin::report;
+
+namespace {
+
+class Numbers : public RowSource
+{
+public:
+    explicit Numbers(int count) : m_count(count) {}
+    int rowCount() override { return m_count; }
+    int fieldIndex(const QString &name) const override { return name == QLatin1String("n") ? 0 : -1; }
+    QVariant value(int row, int) override { return row; }
+    QString displayText(int, const QVariant &value) override { return value.toString(); }
+
+private:
+    int m_count;
+};
+
+// 300 rows of 27 mm: 10 to a page, 30 pages.
+ReportDescription numbersReport()
+{
+    ReportDescription d;
+    d.title = QStringLiteral("Számok");
+    d.detail.height = 27;
+    Element e;
+    e.kind = Element::Kind::Field;
+    e.field = QStringLiteral("n");
+    e.rect = QRectF(0, 0, 50, 5);
+    d.detail.elements = {e};
+    return d;
+}
+
+} // namespace
+
+class TestReportPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        DialogSeam::activate();
+        ReportSeam::activate(false);
+    }
+    void cleanup()
+    {
+        ReportSeam::deactivate();
+        DialogSeam::deactivate();
+    }
+
+    void showsFirstPageThenTheRest()
+    {
+        Numbers rows(300);
+        ReportLayout layout(numbersReport(), rows, QDateTime::currentDateTime());
+        ReportPreview preview(layout);
+        QCOMPARE(preview.windowTitle(), QStringLiteral("Számok"));
+        QCOMPARE(preview.pageCount(), 1);
+        QVERIFY(!preview.layoutComplete());
+        auto *status = preview.findChild<QLabel *>(QStringLiteral("pageStatus"));
+        QCOMPARE(status->text().trimmed(), QStringLiteral("1. oldal / 1…"));
+        preview.show();
+        QTRY_VERIFY(preview.layoutComplete());
+        QCOMPARE(preview.pageCount(), 30);
+        QTest::keyClick(&preview, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(preview.currentPage(), 29);
+        QCOMPARE(status->text().trimmed(), QStringLiteral("30. oldal / 30"));
+        QTest::keyClick(&preview, Qt::Key_PageUp);
+        QCOMPARE(preview.currentPage(), 28);
+        const double zoom = preview.zoom();
+        QTest::keyClick(&preview, Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(preview.zoom() > zoom);
+    }
+
+    // Saving as PDF works while the rest is still being laid out, and writes every page.
+    void savesPdfAndSaysThereIsNoPrinter()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("szamok.pdf"));
+        Numbers rows(300);
+        ReportLayout layout(numbersReport(), rows, QDateTime::currentDateTime());
+        ReportPreview preview(layout);
+        DialogSeam::queueFile(path);
+        preview.savePdf();
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, DialogSeam::Kind::SaveFile);
+        QCOMPARE(shown.first().text, QStringLiteral("Számok.pdf"));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(pdf.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 30);
+        QCOMPARE(preview.pageCount(), 30);
+
+        preview.print();
+        QCOMPARE(test::shownBoxes(), QStringList{QStringLiteral("Error|Hiba|Nincs telepített nyomtató, a nyomtatás nem lehetséges.")});
+    }
+};
+
+QTEST_MAIN(TestReportPreview)
+#include "tst_reportpreview.moc"
