@@ -9,6 +9,7 @@
 #include "PlaceCommands.h"
 #include "PlaceDetailPanel.h"
 #include "RegisterActions.h"
+#include "Seged.h"
 #include "ShortcutPriority.h"
 #include "Table.h"
 
@@ -170,7 +171,7 @@ template<typename Container>
 void Tfrm_Main::fill(Container *target, const ActionList &list) const
 {
     bool pendingSeparator = false;
-    bool empty = true;
+    bool empty = target->actions().isEmpty();
     for (const char *name : list.names) {
         if (name[0] == '|') {
             pendingSeparator = !empty;
@@ -241,6 +242,22 @@ QWidget *Tfrm_Main::buildSearchBar()
     bar->addWidget(orderButton);
     bar->addSeparator();
     fill(bar, registerPlaceBar());
+    for (const DropDown &dropDown : registerDropDowns()) {
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action(QString::fromLatin1(dropDown.action))));
+        if (!button)
+            continue;
+        auto *menu = new QMenu(button);
+        for (const ActionList &part : dropDown.parts) {
+            if (part.title[0] == '\0') {
+                fill(menu, part);
+                continue;
+            }
+            auto *sub = menu->addMenu(QString::fromUtf8(part.title));
+            fill(sub, part);
+        }
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     return bar;
 }
 

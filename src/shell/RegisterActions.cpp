@@ -1,10 +1,16 @@
 #include "RegisterActions.h"
 
+#include "AgencyEditor.h"
 #include "BookersRegister.h"
 #include "BookingList.h"
 #include "CodeLists.h"
+#include "LabelLayouts.h"
+#include "Labels.h"
 #include "MainWindow.h"
 #include "PlaceCommands.h"
+#include "PlaceReports.h"
+#include "Seged.h"
+#include "Table.h"
 #include "SettingsDialog.h"
 #include "SqlWindow.h"
 #include "UserAdmin.h"
@@ -13,9 +19,15 @@ namespace lodrin {
 namespace {
 
 const char *const kPlaces = "Ügyfelek";
+const char *const kPrints = "Nyomtatások";
 const char *const kTools = "Eszközök";
 const char *const kMasterData = "Törzsadatok";
 const char *const kSystem = "Rendszer";
+
+int currentPlace(Tfrm_Main &w)
+{
+    return NullInt(w.places().value(QStringLiteral("ugyfel")));
+}
 
 const RegisterAction kActions[] = {
     {"aUj", "Új sor", kPlaces, "Ins", IconId::New, false,
@@ -27,6 +39,18 @@ const RegisterAction kActions[] = {
     {"aLevelNeki", "Levelet neki...", kPlaces, "Ctrl+L", IconId::Mail, false,
      [](Tfrm_Main &w) { writeToContact(w.places(), &w); }},
     {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](Tfrm_Main &w) { w.close(); }},
+
+    {"aCimke", "Címke nyomtatás", kPlaces, "", IconId::Label, false,
+     [](Tfrm_Main &w) { CimkeValasztNyomtat(w.database(), w.places(), &w); }},
+
+    {"aTeljes", "Teljes lista (név szerint)", kPrints, "Ctrl+P", IconId::Print, false,
+     [](Tfrm_Main &w) { TeljesListaNyomtat(w.database(), w.places(), true, &w); }, "Teljes lista"},
+    {"aNyomtatKep", "Teljes lista (név szerint)", kPrints, "Ctrl+K", IconId::Print, false,
+     [](Tfrm_Main &w) { TeljesListaNyomtat(w.database(), w.places(), false, &w); }},
+    {"aNyomtat", "Adatlap", kPrints, "Shift+Ctrl+P", IconId::Print, true,
+     [](Tfrm_Main &w) { AdatlapNyomtat(w.database(), w.places(), currentPlace(w), true, &w); }, "Nyomtat (Adatlap)"},
+    {"aAdatlap", "Adatlap", kPrints, "Shift+Ctrl+K", IconId::Print, true,
+     [](Tfrm_Main &w) { AdatlapNyomtat(w.database(), w.places(), currentPlace(w), false, &w); }},
 
     {"aFoglalas", "Foglalások", kTools, "F4", IconId::Bookings, true,
      [](Tfrm_Main &w) { FoglalNyit(w.database(), w.places(), &w); }},
@@ -40,6 +64,11 @@ const RegisterAction kActions[] = {
      [](Tfrm_Main &w) { TorzsFiztipNyit(w.database(), -1, false, &w); }},
     {"aTorzsMegrendelo", "Megrendelők", kMasterData, "", std::nullopt, false,
      [](Tfrm_Main &w) { TorzsFoglaloNyit(w.database(), -1, false, &w); }},
+    {"aTorzsCimke", "Címkék", kMasterData, "", IconId::Label, false,
+     [](Tfrm_Main &w) {
+         LabelLayout layout;
+         TorzsCimkeNyit(w.database(), QString(), false, layout, &w);
+     }},
 
     {"aFelhaszn", "Felhasználók", kSystem, "", IconId::Users, false, [](Tfrm_Main &w) { FelhasznaloNyit(w.database(), &w); }},
     {"aSQL", "Szabad lekérdezés", kSystem, "", std::nullopt, false,
@@ -49,6 +78,9 @@ const RegisterAction kActions[] = {
          Tfrm_Beallit dialog(&w);
          dialog.exec();
      }},
+    // Every printout heads with the agency's own data, so it has an editor.
+    {"aTulajdonos", "Iroda adatai", kSystem, "", IconId::Settings, false,
+     [](Tfrm_Main &w) { TulajdonosSzerkeszt(w.database(), &w); }, "Az iroda adatai"},
 };
 
 } // namespace
@@ -66,7 +98,7 @@ const std::vector<ActionList> &registerMenus()
         {"Törzsadatok", {"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}},
         {"Nyomtatások", {"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}},
         {"Eszközök", {"aFoglalas", "|", "aZiradadu"}},
-        {"Rendszer", {"aBeallit", "|", "aFelhaszn", "aSQL", "|", "aArchival"}},
+        {"Rendszer", {"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL", "|", "aArchival"}},
         {"Súgó", {"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap", "aDeziveva", "|", "aNevjegy"}},
     };
     return menus;
@@ -77,6 +109,15 @@ const ActionList &registerGridMenu()
     static const ActionList menu{"", {"aUj", "aSzerkeszt", "aTorol", "|", "aFoglalas", "aLevelNeki", "|", "aKeres",
                                       "aKeres2", "aSzakSzur", "|", "aCsatolt", "|", "aExcelbe", "aNyomtat"}};
     return menu;
+}
+
+const std::vector<DropDown> &registerDropDowns()
+{
+    static const std::vector<DropDown> dropDowns{
+        {"aTeljes",
+         {{"Nyomtatási kép", {"aNyomtatKep", "aAdatlap"}}, {"Nyomtatás", {"aTeljes", "aNyomtat"}}, {"", {"|", "aExcelbe"}}}},
+    };
+    return dropDowns;
 }
 
 const ActionList &registerIconBar()

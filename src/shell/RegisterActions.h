@@ -42,6 +42,14 @@ struct ActionList
 const std::vector<ActionList> &registerMenus();
 // The grid's pop-up menu.
 const ActionList &registerGridMenu();
+// The menu that drops down from an action's button on the bars: its
+// sub-menus (titled lists) and plain entries (untitled lists), in order.
+struct DropDown
+{
+    const char *action;
+    std::vector<ActionList> parts;
+};
+const std::vector<DropDown> &registerDropDowns();
 // The icon bar beside the main menu.
 const ActionList &registerIconBar();
 // The bar over the grid, after the quick search, the find actions and the

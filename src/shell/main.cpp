@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
+#include "ReportFonts.h"
 #include "Seged.h"
 #include "Startup.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     lodrin::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Lodrin nyilvántartás"));
     lodrin::setProgramMappa(QCoreApplication::applicationDirPath());
+    lodrin::report::registerReportFonts();
 
     lodrin::Database db;
     if (!lodrin::openForStart(db))

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Launcher.h"
 #include "MainWindow.h"
+#include "ReportRun.h"
 #include "GuiTest.h"
 #include "Seged.h"
 #include "Table.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QMenu>
 #include <QStatusTipEvent>
@@ -348,15 +350,43 @@ private slots:
             return out;
         };
         QCOMPARE(names(QStringLiteral("Szálláshelyek")),
-                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aKeres", "|", "aLevelNeki", "|", "aBezar"}));
+                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aCimke", "|", "aKeres", "|", "aLevelNeki", "|", "aBezar"}));
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
-                 QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo"}));
-        QCOMPARE(names(QStringLiteral("Rendszer")), QStringList({"aBeallit", "|", "aFelhaszn", "aSQL"}));
+                 QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}));
+        QCOMPARE(names(QStringLiteral("Nyomtatások")), QStringList({"aNyomtat", "aTeljes"}));
+        QCOMPARE(names(QStringLiteral("Rendszer")), QStringList({"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL"}));
         QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas"}));
         QCOMPARE(m_window->action(QStringLiteral("aFoglalas"))->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(m_window->action(QStringLiteral("aTorzsTipus"))->text(), QStringLiteral("Szálláshely típusok"));
         QCOMPARE(m_window->action(QStringLiteral("aUj"))->shortcut(), QKeySequence(Qt::Key_Insert));
         QCOMPARE(m_window->action(QStringLiteral("aTorol"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    }
+
+    void printActionsRunTheirReports()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("Alma"), QStringLiteral("I")}, {QStringLiteral("Barack"), QStringLiteral("I")}})));
+        report::ReportSeam::activate();
+        open();
+        auto *button = qobject_cast<QToolButton *>(
+            m_window->findChild<QToolBar *>(QStringLiteral("searchToolBar"))->widgetForAction(m_window->action(QStringLiteral("aTeljes"))));
+        QVERIFY(button && button->menu());
+        QStringList dropDown;
+        for (QAction *a : button->menu()->actions()) {
+            if (a->menu())
+                for (QAction *sub : a->menu()->actions())
+                    dropDown << a->text() + QLatin1Char('/') + sub->objectName();
+        }
+        QCOMPARE(dropDown, QStringList({"Nyomtatási kép/aNyomtatKep", "Nyomtatási kép/aAdatlap", "Nyomtatás/aTeljes",
+                                        "Nyomtatás/aNyomtat"}));
+        tbl().next();
+        m_window->action(QStringLiteral("aAdatlap"))->trigger();
+        m_window->action(QStringLiteral("aNyomtatKep"))->trigger();
+        const QList<report::ReportSeam::Run> runs = report::ReportSeam::takeRuns();
+        report::ReportSeam::deactivate();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs.at(0).output, report::Output::Preview);
+        QCOMPARE(runs.at(1).output, report::Output::Preview);
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Barack")); // the place stays current
     }
 
     void columnsFollowTheirShares()
