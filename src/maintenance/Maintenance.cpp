@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 namespace lodrin {
@@ -396,7 +397,7 @@ private:
         for (const qint64 id : std::as_const(named)) {
             if (m_saved.contains(id) || m_lost.contains(id))
                 continue;
-            row.addBindValue(id);
+            row.bindValue(0, id);
             if (row.exec() && row.next()) {
                 if (!store(row))
                     return false;

@@ -475,14 +475,18 @@ void TestMaintenance::damagedStoreIsRescued()
     QCOMPARE(done.size(), 2);
     const int lost = done.first().rows;
     const QString storePath = Database::storePath(m_store->folder());
-    QFile damaged(storePath);
-    QVERIFY(damaged.open(QIODevice::ReadOnly));
-    const QByteArray damagedBytes = damaged.readAll();
-    damaged.close();
 
     test::ConnectionAudit audit;
     Recorder r;
-    r.answer = [] { return true; };
+    // The store as the rescue finds it: the rebuild before the check has
+    // already renewed the indexes of the sound tables.
+    QByteArray damagedBytes;
+    r.answer = [&] {
+        QFile f(storePath);
+        if (f.open(QIODevice::ReadOnly))
+            damagedBytes = f.readAll();
+        return true;
+    };
     run(Procedure::Rebuild, r, m_store->folder());
 
     QCOMPARE(r.boxes.size(), 3);
@@ -504,6 +508,7 @@ void TestMaintenance::damagedStoreIsRescued()
              qPrintable(kept));
     QFile keptFile(QDir(m_store->folder()).filePath(kept));
     QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QVERIFY(!damagedBytes.isEmpty());
     QCOMPARE(keptFile.readAll(), damagedBytes);
     QVERIFY(r.logLines.contains(QStringLiteral("A sérült adatbázis új neve: ") + kept));
 
