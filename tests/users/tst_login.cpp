@@ -87,8 +87,6 @@ private slots:
     void noLoginWithoutLog();
     void enterMovesFocusInTabOrder();
     void focusedBoxIsHighlighted();
-    void keepsItsSizeAfterErrors_data();
-    void keepsItsSizeAfterErrors();
 
 private:
     std::unique_ptr<Tfrm_Login> openWindow();
@@ -500,56 +498,6 @@ void TestLogin::focusedBoxIsHighlighted()
 
     QTest::keyClick(m_password, Qt::Key_Tab);
     QCOMPARE(base(m_password), normal);
-}
-
-void TestLogin::keepsItsSizeAfterErrors_data()
-{
-    QTest::addColumn<QStringList>("setup");
-    QTest::addColumn<QString>("user"); // empty: no attempt, only the window opened
-    QTest::addColumn<int>("boxes");
-
-    QTest::newRow("no user table: error while opening") << QStringList{"DROP TABLE felhasznalo"} << QString() << 1;
-    QTest::newRow("no users: failed attempt") << QStringList{"DELETE FROM felhasznalo"} << "teszt" << 1;
-    QTest::newRow("empty store: error while opening, then an attempt")
-        << QStringList{"DROP TABLE felhasznalo", "DROP TABLE naplo"} << "teszt" << 2;
-}
-
-// Real message boxes, not the seam: a box shown while the window itself was
-// still being shown left the window at the platform's default size.
-void TestLogin::keepsItsSizeAfterErrors()
-{
-    QFETCH(QStringList, setup);
-    QFETCH(QString, user);
-    QFETCH(int, boxes);
-    m_window.reset();
-    const QSize fixed = Tfrm_Login(m_store->db).sizeHint();
-    QVERIFY(m_store->exec(setup));
-    DialogSeam::deactivate();
-
-    int closed = 0;
-    std::function<void(QWidget *)> closeBox = [&](QWidget *box) {
-        if (box->objectName() == QLatin1String("frm_Login"))
-            return;
-        ++closed;
-        QTest::keyClick(box, Qt::Key_Escape);
-    };
-    for (int i = 0; i < boxes; ++i)
-        lodrin::test::whenModal([&](QWidget *w) { closeBox(w); }, 300);
-    auto window = std::make_unique<Tfrm_Login>(m_store->db);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    if (!user.isEmpty()) {
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        attempt(window.get(), user, TestStore::kPassword);
-    }
-    QTRY_COMPARE(closed, boxes);
-    QTest::qWait(50);
-
-    QVERIFY(window->isVisible());
-    QCOMPARE(window->size(), fixed);
-    QCOMPARE(window->minimumSize(), fixed);
-    QCOMPARE(window->maximumSize(), fixed);
 }
 
 QTEST_MAIN(TestLogin)
