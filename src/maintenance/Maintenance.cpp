@@ -575,6 +575,7 @@ void Maintenance::rebuildIndexes(const QString &path)
     if (!openStore(m_feedback, path, connection))
         return;
     QString error;
+    QStringList damagedTables;
     // One step per table; the scale starts at 1, so the last table fills it.
     m_feedback.startProgress(rebuiltTables().size() + 1);
     for (const QString &name : rebuiltTables()) {
@@ -585,12 +586,22 @@ void Maintenance::rebuildIndexes(const QString &path)
         Q_ASSERT(table);
         bool damaged = false;
         // Damage is reported once, by the check below, in words the user can act on.
-        if (!rebuildTable(connection.db(), *table, &error, &damaged) && !damaged)
-            m_feedback.error(QStringLiteral("Ismeretlen hiba: ") + fileName + QLatin1Char('\n') + error);
+        if (!rebuildTable(connection.db(), *table, &error, &damaged)) {
+            if (damaged)
+                damagedTables.append(name);
+            else
+                m_feedback.error(QStringLiteral("Ismeretlen hiba: ") + fileName + QLatin1Char('\n') + error);
+        }
     }
 
     m_feedback.setStatus(QStringLiteral("Adatbázis ellenőrzése"));
-    const IntegrityReport report = checkIntegrity(connection.db());
+    IntegrityReport report = checkIntegrity(connection.db());
+    // The engine found damage the check does not see: still no success.
+    if (report.problems == 0)
+        for (const QString &name : std::as_const(damagedTables)) {
+            report.tables.append({name, 1});
+            ++report.problems;
+        }
     if (report.problems == 0) {
         m_feedback.info(QStringLiteral("Indexek újraépítése kész."));
     } else {
