@@ -37,12 +37,16 @@ sqlite3 *Database::rawHandle(const QSqlDatabase &connection)
                : nullptr;
 }
 
+// synchronous=FULL: a committed change is on the disk when the commit
+// returns, which is what the after-store flush of every table asks for. The
+// rollback journal (DELETE) keeps the store one file between runs, as the
+// backup and the archive expect.
+const char *const Database::kDurabilityPragmas[2] = {"PRAGMA synchronous=FULL", "PRAGMA journal_mode=DELETE"};
+
 bool Database::configure(QSqlDatabase &db, QString *error)
 {
     QSqlQuery q(db);
-    // synchronous=FULL: a committed change is on the disk when the commit
-    // returns, which is what the after-store flush of every table asks for.
-    for (const char *pragma : {"PRAGMA synchronous=FULL", "PRAGMA journal_mode=DELETE", "PRAGMA busy_timeout=3000"}) {
+    for (const char *pragma : {kDurabilityPragmas[0], kDurabilityPragmas[1], "PRAGMA busy_timeout=3000"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             if (error)
                 *error = engineMessage(q.lastError());

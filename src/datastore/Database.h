@@ -52,6 +52,9 @@ public:
     // Applies the connection settings every store relies on: each committed
     // change is on disk before the call that made it returns.
     static bool configure(QSqlDatabase &db, QString *error);
+    // The part of those settings that makes a commit durable, for the
+    // connections that are not QSqlDatabase ones (run them first on each).
+    static const char *const kDurabilityPragmas[2];
 
     // Waits until the store's pages that the register needs are in the
     // system's cache (they are read on a thread of their own after open()).

@@ -1,5 +1,6 @@
 #include "IndexWarmer.h"
 
+#include "Database.h"
 #include "Schema.h"
 
 #include <QFile>
@@ -45,6 +46,10 @@ void IndexWarmer::run(const QByteArray &path)
         }
         m_connection = db;
     }
+    // It only reads, yet it is set up as every connection to the store is:
+    // no connection of the programs runs with settings of its own.
+    for (const char *pragma : Database::kDurabilityPragmas)
+        sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
     // The default order first, then the rows, then the other orders.
     const TableDef *places = schema::table(QStringLiteral("ugyfel"));
     QStringList statements;

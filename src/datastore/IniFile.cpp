@@ -1,7 +1,8 @@
 #include "IniFile.h"
 
+#include "SafeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -78,13 +79,14 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     if (k < 0)
         return fallback;
     const QString &line = m_lines.at(k);
-    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+    // "AlapVaros = Pécs" is "Pécs", as a hand-edited file means it.
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int fallback) const
 {
     bool ok = false;
-    const int v = readString(section, key).trimmed().toInt(&ok);
+    const int v = readString(section, key).toInt(&ok);
     return ok ? v : fallback;
 }
 
@@ -136,13 +138,7 @@ bool IniFile::save(QString *error) const
     // would be lost: such a file is written in UTF-8, which reads back too.
     if (!cp1250.isValid() || cp1250.hasError())
         bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return safefile::write(m_path, bytes, error);
 }
 
 } // namespace lodrin

@@ -7,7 +7,8 @@ namespace lodrin {
 
 // A settings file of sections and key lines, kept in code page 1250 (a file
 // written in UTF-8 is read correctly too). Section and key names match
-// without regard to case; lines it does not touch stay as they were.
+// without regard to case, values are read without surrounding blanks; lines
+// it does not touch stay as they were.
 class IniFile
 {
 public:
@@ -25,7 +26,8 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
 
-    // Writes the file whole or not at all; the reason in `error` on failure.
+    // Writes the file whole or not at all: on any failure (a full disk
+    // included) the old file stays as it was and `error` holds the reason.
     bool save(QString *error = nullptr) const;
 
 private:

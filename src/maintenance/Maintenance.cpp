@@ -1,16 +1,26 @@
 #include "Maintenance.h"
 
 #include "Database.h"
+#include "DataFolder.h"
+#include "SafeFile.h"
 #include "Schema.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUuid>
 
+#include <filesystem>
 #include <iterator>
+#include <limits>
+#include <optional>
+#include <system_error>
 
 namespace lodrin {
 namespace {
@@ -18,6 +28,19 @@ namespace {
 QString engineMessage(const QSqlError &e)
 {
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+// The engine found the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB and their
+// extended codes).
+bool isDamage(const QSqlError &e)
+{
+    const int code = e.nativeErrorCode().toInt() & 0xff;
+    return code == 11 || code == 26;
+}
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // The procedure's own connection, open only while the procedure runs.
@@ -91,14 +114,16 @@ bool indexExists(const QSqlDatabase &db, const QString &name)
     return q.exec() && q.next();
 }
 
-// One table's indexes, all or nothing: a table that fails keeps the indexes it had.
-bool rebuildTable(const QSqlDatabase &db, const TableDef &table, QString *error)
+// One table's indexes, all or nothing: a table that fails keeps the indexes it
+// had. `damaged` tells that it failed because the file is damaged.
+bool rebuildTable(const QSqlDatabase &db, const TableDef &table, QString *error, bool *damaged)
 {
     QSqlQuery q(db);
     auto run = [&](const QString &sql) {
         if (q.exec(sql))
             return true;
         *error = engineMessage(q.lastError());
+        *damaged = isDamage(q.lastError());
         return false;
     };
     // IMMEDIATE: a store in use fails here, before anything is dropped.
@@ -120,18 +145,353 @@ bool rebuildTable(const QSqlDatabase &db, const TableDef &table, QString *error)
     return ok;
 }
 
-// The problems PRAGMA integrity_check finds, or none.
-QStringList integrityProblems(const QSqlDatabase &db)
+// What the engine's integrity check says of the store, or of one table and its
+// indexes: the number of problems found (a check that the damage stops counts
+// as one), 0 for a sound one.
+int integrityProblems(const QSqlDatabase &db, const QString &table = QString())
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check(20)")))
-        return {engineMessage(q.lastError())};
+    q.setForwardOnly(true);
+    const QString sql = table.isEmpty() ? QStringLiteral("PRAGMA integrity_check")
+                                        : QStringLiteral("PRAGMA integrity_check(%1)").arg(quoted(table));
+    if (!q.exec(sql))
+        return 1;
     QStringList lines;
     while (q.next())
         lines.append(q.value(0).toString());
-    if (lines == QStringList{QStringLiteral("ok")})
-        return {};
-    return lines;
+    if (q.lastError().isValid())
+        return int(lines.size()) + 1;
+    return lines == QStringList{QStringLiteral("ok")} ? 0 : int(lines.size());
+}
+
+struct IntegrityReport
+{
+    int problems = 0;
+    QList<QPair<QString, int>> tables; // damaged tables with their problem counts
+    int elsewhere = 0;                 // problems of no table: pages lost from the free list and the like
+
+    QString message() const
+    {
+        QStringList names;
+        for (const auto &t : tables)
+            names.append(QStringLiteral("%1 (%2)").arg(t.first).arg(t.second));
+        QString text = QStringLiteral("Az adatbázis sérült: az ellenőrzés %1 hibát talált.").arg(problems);
+        if (!names.isEmpty())
+            text += QStringLiteral("\nSérült táblák (hibák száma): ") + names.join(QStringLiteral(", "));
+        if (elsewhere > 0)
+            text += QStringLiteral("\nTáblán kívüli hibák (szabad lapok): %1").arg(elsewhere);
+        return text;
+    }
+};
+
+IntegrityReport checkIntegrity(const QSqlDatabase &db)
+{
+    IntegrityReport report;
+    const int whole = integrityProblems(db);
+    if (whole == 0)
+        return report;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    QStringList names;
+    while (q.next())
+        names.append(q.value(0).toString());
+    int inTables = 0;
+    for (const QString &name : std::as_const(names)) {
+        if (const int n = integrityProblems(db, name); n > 0) {
+            report.tables.append({name, n});
+            inTables += n;
+        }
+    }
+    report.elsewhere = inTables == 0 ? whole : std::max(0, whole - inTables);
+    report.problems = inTables + report.elsewhere;
+    return report;
+}
+
+// ---- Rescue of a damaged store ---------------------------------------------
+
+struct Copied
+{
+    int saved = 0;
+    int lost = 0;
+    bool countUnknown = false; // rows of a damaged part that nothing else names
+    bool missing = false;      // the damaged store has no such table
+};
+
+// Copies every readable row of one table from the damaged store into the new
+// one, under the same rowid. A damaged page costs its own rows only: reading
+// starts again right after it. Rows that an index still names but the table
+// cannot give are counted as lost. False only when the new store cannot be
+// written (`error` says why); unreadable rows never stop the copy.
+class TableCopy
+{
+public:
+    TableCopy(const QSqlDatabase &from, const QSqlDatabase &to, const TableDef &table)
+        : m_from(from), m_to(to), m_table(table)
+    {
+    }
+
+    bool run(Copied *result, QString *error)
+    {
+        if (!readColumns()) {
+            result->missing = true;
+            return true;
+        }
+        m_insert = QSqlQuery(m_to);
+        QStringList marks(m_columns.size() + 1, QStringLiteral("?"));
+        m_insert.prepare(QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)")
+                             .arg(m_table.name, m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        const bool ok = scan() && copyNamedByIndexes();
+        result->saved = int(m_saved.size());
+        result->lost = int(m_lost.size());
+        result->countUnknown = m_skippedPages && !m_indexComplete;
+        if (!ok)
+            *error = m_error;
+        return ok;
+    }
+
+private:
+    static constexpr qint64 kFirst = std::numeric_limits<qint64>::min();
+    static constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+
+    // The catalogue's columns that the damaged store has; an earlier version may lack some.
+    bool readColumns()
+    {
+        QSqlQuery q(m_from);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table.name))))
+            return false;
+        QStringList present;
+        while (q.next())
+            present.append(q.value(1).toString().toLower());
+        for (const ColumnDef &c : m_table.columns)
+            if (present.contains(c.name.toLower()))
+                m_columns.append(c.name);
+        return !m_columns.isEmpty();
+    }
+
+    QString selectList() const { return QStringLiteral("rowid, ") + m_columns.join(QStringLiteral(", ")); }
+
+    // Stores the row the query stands on; a row the new store refuses is lost.
+    bool store(const QSqlQuery &row)
+    {
+        const qint64 id = row.value(0).toLongLong();
+        for (int i = 0; i <= m_columns.size(); ++i)
+            m_insert.bindValue(i, row.value(i));
+        if (m_insert.exec()) {
+            m_saved.insert(id);
+            return true;
+        }
+        if ((m_insert.lastError().nativeErrorCode().toInt() & 0xff) == 19) { // SQLITE_CONSTRAINT
+            m_lost.insert(id);
+            return true;
+        }
+        m_error = engineMessage(m_insert.lastError());
+        return false;
+    }
+
+    // Whether the table can be read from the first rowid at or after `from`
+    // on; `next` is that rowid, if there is one.
+    bool readableFrom(qint64 from, std::optional<qint64> *next)
+    {
+        QSqlQuery q(m_from);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? ORDER BY rowid LIMIT 1").arg(m_table.name));
+        q.addBindValue(from);
+        if (!q.exec())
+            return false;
+        const bool found = q.next();
+        if (q.lastError().isValid())
+            return false;
+        *next = found ? std::optional<qint64>(q.value(0).toLongLong()) : std::nullopt;
+        return true;
+    }
+
+    // Reads the table in rowid order, jumping over what cannot be read.
+    bool scan()
+    {
+        qint64 from = kFirst;
+        for (;;) {
+            QSqlQuery q(m_from);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid >= ? ORDER BY rowid").arg(selectList(), m_table.name));
+            q.addBindValue(from);
+            bool failed = !q.exec();
+            bool atEnd = false;
+            while (!failed && q.next()) {
+                if (!store(q))
+                    return false;
+                const qint64 id = q.value(0).toLongLong();
+                if (id == kLast) {
+                    atEnd = true;
+                    break;
+                }
+                from = id + 1;
+            }
+            failed = failed || q.lastError().isValid();
+            if (!failed || atEnd)
+                return true;
+
+            std::optional<qint64> next;
+            if (readableFrom(from, &next)) {
+                if (!next)
+                    return true;
+                // The page is sound, so the row itself cannot be read (its
+                // overflow pages are damaged).
+                m_lost.insert(*next);
+                if (*next == kLast)
+                    return true;
+                from = *next + 1;
+                continue;
+            }
+            // The page that holds `from` is damaged: find the first rowid
+            // past it from which the table can be read again.
+            m_skippedPages = true;
+            qint64 bad = from;
+            qint64 good = 0;
+            bool found = false;
+            for (qint64 step = 1; step > 0 && bad <= kLast - step; step *= 2) {
+                const qint64 candidate = bad + step;
+                if (readableFrom(candidate, &next)) {
+                    good = candidate;
+                    found = true;
+                    break;
+                }
+                bad = candidate;
+            }
+            if (!found)
+                return true;
+            while (good - bad > 1) {
+                const qint64 middle = bad + (good - bad) / 2;
+                if (readableFrom(middle, &next))
+                    good = middle;
+                else
+                    bad = middle;
+            }
+            from = good;
+        }
+    }
+
+    // The rows the indexes name that the scan did not reach.
+    bool copyNamedByIndexes()
+    {
+        QSqlQuery names(m_from);
+        names.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"));
+        names.addBindValue(m_table.name);
+        QStringList indexes;
+        if (names.exec())
+            while (names.next())
+                indexes.append(names.value(0).toString());
+        QSet<qint64> named;
+        for (const QString &index : std::as_const(indexes)) {
+            QSqlQuery q(m_from);
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(m_table.name, quoted(index))))
+                continue;
+            while (q.next())
+                named.insert(q.value(0).toLongLong());
+            if (!q.lastError().isValid())
+                m_indexComplete = true;
+        }
+        QSqlQuery row(m_from);
+        row.setForwardOnly(true);
+        row.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList(), m_table.name));
+        for (const qint64 id : std::as_const(named)) {
+            if (m_saved.contains(id) || m_lost.contains(id))
+                continue;
+            row.bindValue(0, id);
+            if (row.exec() && row.next()) {
+                if (!store(row))
+                    return false;
+            } else {
+                m_lost.insert(id);
+            }
+            row.finish();
+        }
+        return true;
+    }
+
+    QSqlDatabase m_from;
+    QSqlDatabase m_to;
+    const TableDef &m_table;
+    QStringList m_columns;
+    QSqlQuery m_insert;
+    QSet<qint64> m_saved;
+    QSet<qint64> m_lost;
+    bool m_skippedPages = false;
+    bool m_indexComplete = false;
+    QString m_error;
+};
+
+QString copiedLine(const QString &table, const Copied &c)
+{
+    if (c.missing)
+        return QStringLiteral("%1: nincs meg a sérült adatbázisban, üresen jött létre").arg(table);
+    QString line = QStringLiteral("%1: %2 sor mentve, %3 sor elveszett").arg(table).arg(c.saved).arg(c.lost);
+    if (c.countUnknown)
+        line += QStringLiteral(", és a sérült részből talán több is");
+    return line;
+}
+
+// A new store of the current layout at `temp`, holding every row of `from`
+// that can still be read. On failure nothing is left at `temp`.
+bool buildRescuedStore(MaintenanceFeedback &feedback, const QSqlDatabase &from, const QString &temp, QString *error)
+{
+    QFile::remove(temp);
+    const QString name = QStringLiteral("mentes-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        to.setDatabaseName(temp);
+        if (!to.open()) {
+            *error = engineMessage(to.lastError());
+        } else {
+            ok = Database::configure(to, error) && to.transaction() && datafolder::createSchema(to, error);
+            feedback.startProgress(int(schema::tables().size()) + 1);
+            for (const TableDef &table : schema::tables()) {
+                if (!ok)
+                    break;
+                feedback.stepProgress();
+                feedback.setStatus(QStringLiteral("Mentés: ") + table.name);
+                Copied copied;
+                ok = TableCopy(from, to, table).run(&copied, error);
+                if (ok)
+                    feedback.log(copiedLine(table.name, copied));
+            }
+            if (ok && !to.commit()) {
+                *error = engineMessage(to.lastError());
+                ok = false;
+            }
+            if (!ok)
+                to.rollback();
+            to.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok)
+        QFile::remove(temp);
+    return ok;
+}
+
+// Puts the new store in place of the damaged one, which keeps its bytes under
+// `kept`. The store's name never stands empty: the damaged file gets its second
+// name first, then the new one replaces the first in one step.
+bool swapIn(const QString &temp, const QString &store, const QString &kept, QString *error)
+{
+    if (QFileInfo::exists(kept)) {
+        *error = QStringLiteral("A fájl már létezik: %1").arg(QDir::toNativeSeparators(kept));
+        return false;
+    }
+    std::error_code linkError;
+    std::filesystem::create_hard_link(QFile::encodeName(store).constData(), QFile::encodeName(kept).constData(),
+                                      linkError);
+    // A file system without hard links gets a copy.
+    if (linkError && !QFile::copy(store, kept)) {
+        *error = QString::fromLocal8Bit(linkError.message());
+        return false;
+    }
+    if (safefile::replace(temp, store, error))
+        return true;
+    QFile::remove(kept);
+    return false;
 }
 
 // The column names of `table`, read from its structure.
@@ -169,6 +529,33 @@ bool openStore(MaintenanceFeedback &feedback, const QString &path, Connection &c
     return true;
 }
 
+// Offered when the check fails: builds the new store, then swaps it in.
+void rescue(MaintenanceFeedback &feedback, Connection &connection, const QString &path)
+{
+    const QDir folder(QDir::fromNativeSeparators(path));
+    const QString store = folder.absoluteFilePath(QString::fromLatin1(Database::kFileName));
+    const QString temp = folder.absoluteFilePath(QStringLiteral("regiszter-mentes.sqlite.uj"));
+    const QString kept = folder.absoluteFilePath(
+        QStringLiteral("regiszter-serult-%1.sqlite").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    feedback.log(QStringLiteral("Mentés új adatbázisba:"));
+    QString error;
+    bool ok = buildRescuedStore(feedback, connection.db(), temp, &error);
+    // The damaged store is let go before its file is renamed.
+    connection.close();
+    ok = ok && swapIn(temp, store, kept, &error);
+    if (!ok) {
+        QFile::remove(temp);
+        feedback.log(QStringLiteral("A mentés nem sikerült, az adatbázis változatlan."));
+        feedback.error(QStringLiteral("Az adatok mentése nem sikerült, az adatbázis változatlan maradt.\n") + error);
+        return;
+    }
+    const QString keptName = QFileInfo(kept).fileName();
+    feedback.log(QStringLiteral("A sérült adatbázis új neve: ") + keptName);
+    feedback.info(QStringLiteral("Az olvasható adatok mentése kész, az új adatbázis a helyére került.\n"
+                                   "A sérült adatbázis új neve: ")
+                    + keptName);
+}
+
 } // namespace
 
 const QStringList &Maintenance::rebuiltTables()
@@ -188,6 +575,7 @@ void Maintenance::rebuildIndexes(const QString &path)
     if (!openStore(m_feedback, path, connection))
         return;
     QString error;
+    QStringList damagedTables;
     // One step per table; the scale starts at 1, so the last table fills it.
     m_feedback.startProgress(rebuiltTables().size() + 1);
     for (const QString &name : rebuiltTables()) {
@@ -196,21 +584,39 @@ void Maintenance::rebuildIndexes(const QString &path)
         m_feedback.setStatus(QStringLiteral("Index készítés: ") + fileName);
         const TableDef *table = schema::table(name);
         Q_ASSERT(table);
-        if (!rebuildTable(connection.db(), *table, &error))
-            m_feedback.error(QStringLiteral("Ismeretlen hiba: ") + fileName + QLatin1Char('\n') + error);
+        bool damaged = false;
+        // Damage is reported once, by the check below, in words the user can act on.
+        if (!rebuildTable(connection.db(), *table, &error, &damaged)) {
+            if (damaged)
+                damagedTables.append(name);
+            else
+                m_feedback.error(QStringLiteral("Ismeretlen hiba: ") + fileName + QLatin1Char('\n') + error);
+        }
     }
 
     m_feedback.setStatus(QStringLiteral("Adatbázis ellenőrzése"));
-    const QStringList problems = integrityProblems(connection.db());
-    if (!problems.isEmpty())
-        m_feedback.error(QStringLiteral("Az adatbázis ellenőrzése hibát talált:\n")
-                         + problems.join(QLatin1Char('\n')));
-
-    m_feedback.info(QStringLiteral("Indexek újraépítése kész."));
+    IntegrityReport report = checkIntegrity(connection.db());
+    // The engine found damage the check does not see: still no success.
+    if (report.problems == 0)
+        for (const QString &name : std::as_const(damagedTables)) {
+            report.tables.append({name, 1});
+            ++report.problems;
+        }
+    if (report.problems == 0) {
+        m_feedback.info(QStringLiteral("Indexek újraépítése kész."));
+    } else {
+        for (const auto &t : report.tables)
+            m_feedback.log(QStringLiteral("Sérült tábla: %1, %2 hiba").arg(t.first).arg(t.second));
+        m_feedback.error(report.message());
+        if (m_feedback.ask(QStringLiteral("Menti az adatbázisból a még olvasható adatokat egy új adatbázisba?\n"
+                                          "A sérült fájl dátummal ellátott néven a mappában marad.")))
+            rescue(m_feedback, connection, path);
+    }
     connection.close();
     m_feedback.setStatus(QString());
     m_feedback.resetProgress();
 }
+
 
 void Maintenance::upgradeStructure(const QString &path)
 {

@@ -21,6 +21,10 @@ public:
     virtual void resetProgress() = 0;
     virtual void error(const QString &text) = 0;
     virtual void info(const QString &text) = 0;
+    // A yes/no question; true for yes.
+    virtual bool ask(const QString &text) = 0;
+    // One line of the run's log, kept in view after the run.
+    virtual void log(const QString &line) = 0;
     // The program's general error report, for what no procedure step handles.
     virtual void generalError(const QString &text) = 0;
 };
@@ -40,6 +44,12 @@ public:
 
     // Drops and recreates the named indexes of each rebuilt table and rebuilds
     // its primary key; a table that fails is reported and the rest go on.
+    // Then checks the whole store. A damaged store is reported as such (how
+    // many problems, in which tables), never as rebuilt, and the user is
+    // offered a rescue: whatever can still be read goes into a new store of
+    // the current layout, which replaces the damaged one only once it is
+    // complete; the damaged file stays beside it under a dated name, and the
+    // log tells per table how many rows were saved and lost.
     void rebuildIndexes(const QString &path);
     // Adds the late columns of foglalas that the store lacks.
     void upgradeStructure(const QString &path);

@@ -62,10 +62,21 @@ public:
     }
     void error(const QString &text) override { HibaUzenet(text, &m_window); }
     void info(const QString &text) override { InfoUzenet(text, &m_window); }
+    bool ask(const QString &text) override { return Kerdez(text, QStringLiteral("Megerősítés"), &m_window); }
+    void log(const QString &line) override
+    {
+        // Below the instructions, which stay in view above the first line.
+        if (!m_logged)
+            m_window.m_memo->appendPlainText(QString());
+        m_logged = true;
+        m_window.m_memo->appendPlainText(line);
+        m_window.m_memo->repaint();
+    }
     void generalError(const QString &text) override { Application::reportError(text); }
 
 private:
     Tfrm_Upd_Main &m_window;
+    bool m_logged = false;
 };
 
 Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget *parent)
@@ -119,7 +130,7 @@ void Tfrm_Upd_Main::buildControls()
     QPushButton *upgrade = makeButton("Button3", QStringLiteral("Verzióváltás"), 166);
     QPushButton *closeButton = makeButton("Button2", QStringLiteral("Bezárás"), 483);
 
-    auto *memo = new QPlainTextEdit(this);
+    auto *memo = m_memo = new QPlainTextEdit(this);
     memo->setObjectName(QStringLiteral("Memo1"));
     memo->setReadOnly(true);
     memo->setFocusPolicy(Qt::ClickFocus);

@@ -6,12 +6,14 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 
 namespace lodrin {
 
 // The one window of the maintenance program: the data folder to work on, the
-// index rebuild and the structure upgrade, with their status and progress.
+// index rebuild and the structure upgrade, with their status and progress;
+// what a run has to tell beyond its boxes is logged under the instructions.
 class Tfrm_Upd_Main : public QWidget
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ private:
     void upgradeStructure();
 
     QLineEdit *m_path = nullptr;
+    QPlainTextEdit *m_memo = nullptr; // the instructions, then the log of the runs
     QLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
     std::unique_ptr<Feedback> m_feedback;

@@ -95,8 +95,16 @@ void Tfrm_Login::showEvent(QShowEvent *event)
             frame.moveCenter(s->availableGeometry().center());
             move(frame.topLeft());
         }
-        if (!m_users.open())
-            Application::reportError(m_users.lastError());
+        // Opened once the window is up: a box run from inside the showing
+        // would let the platform's first, default size of the window win
+        // over its fixed one.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && !m_users.isOpen() && !m_users.open())
+                    Application::reportError(m_users.lastError());
+            },
+            Qt::QueuedConnection);
     }
     QDialog::showEvent(event);
 }

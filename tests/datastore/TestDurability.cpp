@@ -1,24 +1,33 @@
-// A store is on disk when post() returns: a writer process stores rows
-// through Table::post(), says so, and is killed outright; the rows must be
-// in the folder when it is opened again.
+// A store is on disk when post() returns. A writer process stores rows
+// through Table::post() (a place, a login-log row) and a booking with its
+// place's totals, says so, and is killed outright; the rows must be in the
+// folder when it is opened again. That proves the commit; the flush to the
+// disk is proved by the settings every connection of the programs runs with.
 //
 // The test binary is its own writer: started with "--writer <folder>" it
 // does the writer's part instead of running the tests.
 
+#include "BookingStore.h"
+#include "ConnectionAudit.h"
 #include "Database.h"
+#include "DataFolder.h"
 #include "Query.h"
 #include "Table.h"
 #include "TestStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QSqlDriver>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <cstdio>
 
 using namespace lodrin;
+using lodrin::test::ConnectionAudit;
 using lodrin::test::TestStore;
 
 namespace {
@@ -26,8 +35,34 @@ namespace {
 constexpr const char *kWriterSwitch = "--writer";
 constexpr const char *kMarker = "TAROLVA";
 
+// A booking of 30 000 Ft at 10 % for the current place, stored with the place's totals.
+bool storeBooking(Database &db, Table &places, int placeKey, QString *error)
+{
+    Table bookings(db, "foglalas");
+    prepareBookings(bookings, placeKey);
+    if (!bookings.open() || !bookings.insert() || !bookings.setValue("foglalaz", 1)
+        || !bookings.setValue("ugyfel", placeKey) || !bookings.setValue("ossz_dij", 30000.0)
+        || !bookings.setValue("ossz_jut", 3000.0)) {
+        *error = bookings.lastError();
+        return false;
+    }
+    return storeBookingWithTotals(bookings, places, {}, error);
+}
+
+// The row the login window leaves for an attempt.
+bool logAttempt(Database &db, QString *error)
+{
+    Table naplo(db, "naplo");
+    if (naplo.open() && naplo.insert() && naplo.setValue("felhasznalo", "teszt")
+        && naplo.setValue("datum", QDateTime::currentDateTime()) && naplo.setValue("sikeres", "I") && naplo.post())
+        return true;
+    *error = naplo.lastError();
+    return false;
+}
+
 // Inserts one place and renames the one that is there, each with its own
-// post(), then announces it and waits to be killed.
+// post(), stores a booking with the totals of the renamed place and logs a
+// login attempt, then announces it and waits to be killed.
 int runWriter(const QString &folder)
 {
     Database db("iro");
@@ -45,9 +80,17 @@ int runWriter(const QString &folder)
         std::fprintf(stderr, "edit: %s\n", qPrintable(places.lastError()));
         return 2;
     }
+    if (!storeBooking(db, places, places.value("ugyfel").toInt(), &error)) {
+        std::fprintf(stderr, "booking: %s\n", qPrintable(error));
+        return 2;
+    }
     if (!places.insert() || !places.setValue("ugyfel_nev", "Tartós Panzió") || !places.setValue("sorszam", 2)
         || !places.setValue("jutalek", 7.5) || !places.post()) {
         std::fprintf(stderr, "insert: %s\n", qPrintable(places.lastError()));
+        return 2;
+    }
+    if (!logAttempt(db, &error)) {
+        std::fprintf(stderr, "naplo: %s\n", qPrintable(error));
         return 2;
     }
     std::printf("%s\n", kMarker);
@@ -65,6 +108,7 @@ class TestDurability : public QObject
 
 private slots:
     void postIsOnDiskWhenItReturns();
+    void everyConnectionFlushesItsCommits();
 };
 
 void TestDurability::postIsOnDiskWhenItReturns()
@@ -99,6 +143,54 @@ void TestDurability::postIsOnDiskWhenItReturns()
     q.next();
     QCOMPARE(q.value("ugyfel_nev").toString(), QStringLiteral("Tartós Panzió"));
     QCOMPARE(q.value("jutalek").toDouble(), 7.5);
+
+    q.setSql("SELECT b.ossz_dij, b.ossz_jut, p.ossz_dij, p.ossz_jut FROM foglalas b JOIN ugyfel p ON p.ugyfel = b.ugyfel");
+    QVERIFY2(q.open(), qPrintable(q.lastError()));
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.value(0).toDouble(), 30000.0);
+    QCOMPARE(q.value(1).toDouble(), 3000.0);
+    QCOMPARE(q.value(2).toDouble(), 30000.0);
+    QCOMPARE(q.value(3).toDouble(), 3000.0);
+    QCOMPARE(Query::scalar(reopened, "SELECT count(*) FROM naplo WHERE sikeres = 'I'").value_or(0).toInt(), 1);
+}
+
+// Every connection to a store - the one that creates it, the program's own,
+// the read-ahead one beside it - commits with a full flush to the disk and the
+// rollback journal, whatever the engine's defaults.
+void TestDurability::everyConnectionFlushesItsCommits()
+{
+    ConnectionAudit audit;
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(datafolder::create(dir.path(), "teszt", "Titok123", &error), qPrintable(error));
+    {
+        Database db(lodrin::test::uniqueConnectionName("audit"));
+        QVERIFY2(db.open(dir.path(), &error), qPrintable(error));
+        db.waitUntilWarm();
+        const auto open = ConnectionAudit::settingsOf(*static_cast<sqlite3 **>(db.connection().driver()->handle().data()));
+        QCOMPARE(open.synchronous, 2);
+        QCOMPARE(open.journalMode, QStringLiteral("delete"));
+
+        Table places(db, "ugyfel");
+        places.setOrderFields({"sorszam"});
+        QVERIFY(places.open());
+        QVERIFY(places.insert() && places.setValue("ugyfel_nev", "Part Panzió") && places.setValue("sorszam", 1));
+        QVERIFY2(places.post(), qPrintable(places.lastError()));
+        QVERIFY2(storeBooking(db, places, places.value("ugyfel").toInt(), &error), qPrintable(error));
+        QVERIFY2(logAttempt(db, &error), qPrintable(error));
+    }
+
+    const QList<ConnectionAudit::Settings> closed = audit.closed();
+    QStringList kinds;
+    for (const ConnectionAudit::Settings &c : closed) {
+        QVERIFY2(c.synchronous == 2, qPrintable(QStringLiteral("%1: synchronous=%2").arg(c.file).arg(c.synchronous)));
+        QVERIFY2(c.journalMode == QLatin1String("delete"), qPrintable(c.file + QStringLiteral(": ") + c.journalMode));
+        kinds.append(c.file.endsWith(QLatin1String(".uj")) ? QStringLiteral("létrehozó")
+                     : c.readOnly                           ? QStringLiteral("előolvasó")
+                                                            : QStringLiteral("program"));
+    }
+    kinds.sort();
+    QCOMPARE(kinds, (QStringList{"előolvasó", "létrehozó", "program"}));
 }
 
 int main(int argc, char **argv)

@@ -1,16 +1,21 @@
 // The two maintenance procedures on a real store, without the window: what
 // they leave in the store and what they tell the user, in what order.
 
+#include "ConnectionAudit.h"
 #include "Database.h"
+#include "FileSizeLimit.h"
 #include "Maintenance.h"
 #include "Schema.h"
+#include "StoreDamage.h"
 #include "TestStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace lodrin;
@@ -34,8 +39,10 @@ const QString kNoFolder = QStringLiteral("Nem létező adatbázis mappa.");
 class Recorder : public MaintenanceFeedback
 {
 public:
-    QStringList boxes;    // "error|…", "info|…", "general|…" in the order shown
+    QStringList boxes;    // "error|…", "info|…", "general|…", "question|…" in the order shown
     QStringList statuses; // every non-empty status, in order
+    QStringList logLines;
+    std::function<bool()> answer = [] { return false; };
     QString status;
     int minimum = 1, maximum = 100, value = 1;
     bool fullAtInfo = false;
@@ -61,6 +68,12 @@ public:
         boxes.append(QStringLiteral("info|") + text);
     }
     void generalError(const QString &text) override { boxes.append(QStringLiteral("general|") + text); }
+    bool ask(const QString &text) override
+    {
+        boxes.append(QStringLiteral("question|") + text);
+        return answer();
+    }
+    void log(const QString &line) override { logLines.append(line); }
 };
 
 void run(Procedure p, Recorder &recorder, const QString &path)
@@ -133,8 +146,16 @@ private slots:
     void upgrade_data();
     void upgrade();
     void upgradeWithoutBookingsTable();
+    void damagedStoreIsRescued();
+    void damagedStoreStaysWhenRescueDeclined();
+    void failedRescueLeavesDamagedStore();
 
 private:
+    // 300 places over several pages, then the given objects damaged; the
+    // rows of every table as they were before.
+    QStringList damage(const QStringList &objects, QList<test::Damage> *done);
+    QStringList filesInFolder() const;
+
     std::unique_ptr<TestStore> m_store;
 };
 
@@ -424,6 +445,148 @@ void TestMaintenance::upgradeWithoutBookingsTable()
     QVERIFY2(r.boxes.first().startsWith(QStringLiteral("general|")), qPrintable(r.boxes.first()));
     QVERIFY2(r.boxes.first().contains(QStringLiteral("foglalas")), qPrintable(r.boxes.first()));
     QVERIFY(!m_store->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'foglalas'")).toBool());
+}
+
+QStringList TestMaintenance::damage(const QStringList &objects, QList<test::Damage> *done)
+{
+    QStringList values;
+    for (int i = 1; i <= 300; ++i)
+        values.append(QStringLiteral("('Szálláshely %1 a Balaton partján, csendes helyen', %2, 1)").arg(i, 3, 10, QLatin1Char('0')).arg(i + 10));
+    if (!m_store->exec(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, sorszam, tipus) VALUES ") + values.join(QStringLiteral(", "))))
+        return {};
+    const QStringList before = allRows(*m_store);
+    *done = test::damageStore(*m_store, objects);
+    return before;
+}
+
+QStringList TestMaintenance::filesInFolder() const
+{
+    return QDir(m_store->folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A leaf of the places table and one of an index over it are junk. The check
+// says so in Hungarian, never that the rebuild is done; the rescue saves every
+// other row into a new store, which takes the damaged one's place while the
+// damaged file stays beside it under a dated name.
+void TestMaintenance::damagedStoreIsRescued()
+{
+    QList<test::Damage> done;
+    const QStringList before = damage({QStringLiteral("ugyfel"), QStringLiteral("idx_ugyfel_nev")}, &done);
+    QCOMPARE(done.size(), 2);
+    const int lost = done.first().rows;
+    const QString storePath = Database::storePath(m_store->folder());
+
+    test::ConnectionAudit audit;
+    Recorder r;
+    // The store as the rescue finds it: the rebuild before the check has
+    // already renewed the indexes of the sound tables.
+    QByteArray damagedBytes;
+    r.answer = [&] {
+        QFile f(storePath);
+        if (f.open(QIODevice::ReadOnly))
+            damagedBytes = f.readAll();
+        return true;
+    };
+    run(Procedure::Rebuild, r, m_store->folder());
+
+    QCOMPARE(r.boxes.size(), 3);
+    QVERIFY2(r.boxes[0].startsWith(QStringLiteral("error|Az adatbázis sérült: az ellenőrzés ")), qPrintable(r.boxes[0]));
+    QVERIFY2(r.boxes[0].contains(QStringLiteral("Sérült táblák (hibák száma): ugyfel (")), qPrintable(r.boxes[0]));
+    QVERIFY2(r.boxes[1].startsWith(QStringLiteral("question|Menti")), qPrintable(r.boxes[1]));
+    QVERIFY2(r.boxes[2].startsWith(QStringLiteral("info|Az olvasható adatok mentése kész")), qPrintable(r.boxes[2]));
+    for (const QString &box : std::as_const(r.boxes)) {
+        QVERIFY(!box.contains(kRebuildDone));
+        QVERIFY2(!box.contains(QStringLiteral("malformed")), qPrintable(box));
+    }
+
+    // The damaged file is kept whole under a dated name; nothing half-built is left.
+    const QStringList files = filesInFolder();
+    QCOMPARE(files.size(), 2);
+    QVERIFY(files.contains(QString::fromLatin1(Database::kFileName)));
+    const QString kept = files.at(files.indexOf(QString::fromLatin1(Database::kFileName)) == 0 ? 1 : 0);
+    QVERIFY2(QRegularExpression(QStringLiteral("^regiszter-serult-\\d{8}-\\d{6}\\.sqlite$")).match(kept).hasMatch(),
+             qPrintable(kept));
+    QFile keptFile(QDir(m_store->folder()).filePath(kept));
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QVERIFY(!damagedBytes.isEmpty());
+    QCOMPARE(keptFile.readAll(), damagedBytes);
+    QVERIFY(r.logLines.contains(QStringLiteral("A sérült adatbázis új neve: ") + kept));
+
+    // Every row but those of the damaged page, in a sound store of the current layout.
+    QVERIFY(m_store->db.open(m_store->folder()));
+    QCOMPARE(m_store->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    const QStringList after = allRows(*m_store);
+    QCOMPARE(after.size(), before.size() - lost);
+    for (const QString &row : after)
+        QVERIFY2(before.contains(row), qPrintable(row));
+    for (const QString &row : before)
+        if (!row.startsWith(QLatin1String("ugyfel:")))
+            QVERIFY2(after.contains(row), qPrintable(row));
+    for (const TableDef &t : schema::tables())
+        for (const IndexDef &i : t.indexes + t.helperIndexes)
+            QCOMPARE(indexSql(*m_store, i.name), schema::createIndexSql(t, i));
+
+    const int places = int(before.filter(QRegularExpression(QStringLiteral("^ugyfel:"))).size());
+    QVERIFY2(r.logLines.contains(QStringLiteral("ugyfel: %1 sor mentve, %2 sor elveszett").arg(places - lost).arg(lost)),
+             qPrintable(r.logLines.join(QLatin1Char('\n'))));
+    QVERIFY(r.logLines.contains(QStringLiteral("tipus: 3 sor mentve, 0 sor elveszett")));
+
+    // The maintenance connections flush their commits as the program's do.
+    const QList<test::ConnectionAudit::Settings> closed = audit.closed();
+    QVERIFY(closed.size() >= 2);
+    for (const auto &c : closed) {
+        QCOMPARE(c.synchronous, 2);
+        QCOMPARE(c.journalMode, QStringLiteral("delete"));
+    }
+}
+
+void TestMaintenance::damagedStoreStaysWhenRescueDeclined()
+{
+    QList<test::Damage> done;
+    damage({QStringLiteral("ugyfel")}, &done);
+    QCOMPARE(done.size(), 1);
+
+    Recorder r;
+    run(Procedure::Rebuild, r, m_store->folder());
+
+    QCOMPARE(r.boxes.size(), 2);
+    QVERIFY2(r.boxes[0].startsWith(QStringLiteral("error|Az adatbázis sérült")), qPrintable(r.boxes[0]));
+    QVERIFY(r.boxes[1].startsWith(QStringLiteral("question|")));
+    QCOMPARE(filesInFolder(), QStringList{QString::fromLatin1(Database::kFileName)});
+    QVERIFY(m_store->db.open(m_store->folder()));
+    QVERIFY(m_store->scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"));
+}
+
+// The disk fills up while the new store is being built: the damaged store
+// stays in its place as it was, and no other file is left.
+void TestMaintenance::failedRescueLeavesDamagedStore()
+{
+    QList<test::Damage> done;
+    damage({QStringLiteral("ugyfel")}, &done);
+    QCOMPARE(done.size(), 1);
+    const QString storePath = Database::storePath(m_store->folder());
+
+    QByteArray atQuestion;
+    std::unique_ptr<test::FileSizeLimit> full;
+    Recorder r;
+    r.answer = [&] {
+        QFile f(storePath);
+        if (f.open(QIODevice::ReadOnly))
+            atQuestion = f.readAll();
+        full = std::make_unique<test::FileSizeLimit>(16 * 1024);
+        return true;
+    };
+    run(Procedure::Rebuild, r, m_store->folder());
+    full.reset();
+
+    QCOMPARE(r.boxes.size(), 3);
+    QVERIFY2(r.boxes[2].startsWith(QStringLiteral("error|Az adatok mentése nem sikerült, az adatbázis változatlan maradt.\n")),
+             qPrintable(r.boxes[2]));
+    QCOMPARE(filesInFolder(), QStringList{QString::fromLatin1(Database::kFileName)});
+    QFile f(storePath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(!atQuestion.isEmpty());
+    QCOMPARE(f.readAll(), atQuestion);
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "MaintenanceWindow.h"
 #include "Seged.h"
+#include "StoreDamage.h"
 #include "TestStore.h"
 
 #include <QDir>
@@ -53,6 +54,7 @@ private slots:
     void runEndsAtStart();
     void typedPathIsUsed();
     void closeButtonCloses();
+    void damagedStoreIsLoggedBelowInstructions();
 
 private:
     void openWindow();
@@ -225,6 +227,40 @@ void TestMaintenanceWindow::closeButtonCloses()
     openWindow();
     QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(!m_window->isVisible());
+}
+
+// The check's failure, the question and the rescue go through the window's
+// own boxes; the rows saved and lost per table are logged in the memo, below
+// the instructions.
+void TestMaintenanceWindow::damagedStoreIsLoggedBelowInstructions()
+{
+    TestStore store;
+    QVERIFY(store.isValid());
+    QStringList values;
+    for (int i = 1; i <= 300; ++i)
+        values.append(QStringLiteral("('Szálláshely %1 a Balaton partján, csendes helyen', %1)").arg(i));
+    QVERIFY(store.exec(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, sorszam) VALUES ") + values.join(QStringLiteral(", "))));
+    const QList<test::Damage> done = test::damageStore(store, {QStringLiteral("ugyfel")});
+    QCOMPARE(done.size(), 1);
+    openWindow();
+    QPlainTextEdit *memo = child<QPlainTextEdit>("Memo1");
+    const QString instructions = memo->toPlainText();
+    child<QLineEdit>("Edit1")->setText(store.folder());
+    DialogSeam::queueAnswer(true);
+
+    QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+
+    const QStringList boxes = shownBoxes();
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY2(boxes[0].startsWith(QStringLiteral("Hiba|Az adatbázis sérült")), qPrintable(boxes[0]));
+    QVERIFY2(boxes[1].startsWith(QStringLiteral("Megerősítés|Menti")), qPrintable(boxes[1]));
+    QVERIFY2(boxes[2].startsWith(QStringLiteral("Üzenet|Az olvasható adatok mentése kész")), qPrintable(boxes[2]));
+    const QString text = memo->toPlainText();
+    QVERIFY(text.startsWith(instructions + QStringLiteral("\n\n")));
+    const QStringList log = text.mid(instructions.size() + 2).split(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QStringLiteral("ugyfel: %1 sor mentve, %2 sor elveszett").arg(300 - done[0].rows).arg(done[0].rows)),
+             qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(child<QLabel>("Label2")->text(), QString());
 }
 
 QTEST_MAIN(TestMaintenanceWindow)

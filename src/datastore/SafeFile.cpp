@@ -1,0 +1,81 @@
+#include "SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lodrin::safefile {
+namespace {
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+QString systemMessage(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A rename is on the disk only when its folder is.
+void flushFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+bool write(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!temp.open())
+        return fail(error, temp.errorString());
+    // Unbuffered, so that every failed write is seen here and not lost in a
+    // flush whose result goes unchecked.
+    const int fd = temp.handle();
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(error, systemMessage(n < 0 ? errno : ENOSPC));
+        done += n;
+    }
+    // A full disk may show only now, when the blocks are really allocated.
+    if (::fsync(fd) != 0)
+        return fail(error, systemMessage(errno));
+    temp.setPermissions(QFile::exists(path) ? QFile::permissions(path)
+                                            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                  | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    temp.close();
+    if (!replace(temp.fileName(), path, error))
+        return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+bool replace(const QString &from, const QString &to, QString *error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return fail(error, systemMessage(errno));
+    flushFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+} // namespace lodrin::safefile

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace lodrin {
+
+// Files that are replaced whole or not at all, even when the disk fills up or
+// the power fails part-way: the new contents go to a temporary file in the
+// same folder, which is written, flushed to the disk and only then renamed
+// over the old file. On any failure the old file is left as it was, and
+// `error` holds the system's message.
+namespace safefile {
+
+bool write(const QString &path, const QByteArray &bytes, QString *error);
+
+// Renames `from` over `to` in one step (`to` need not exist) and flushes the
+// folder, so that the new name survives a power failure.
+bool replace(const QString &from, const QString &to, QString *error);
+
+} // namespace safefile
+} // namespace lodrin
