@@ -1,9 +1,12 @@
 #include "RegisterActions.h"
 
+#include "ArchiveCommand.h"
 #include "BookersRegister.h"
 #include "BookingList.h"
 #include "CodeLists.h"
+#include "HelpCommands.h"
 #include "MainWindow.h"
+#include "NewsletterCommand.h"
 #include "PlaceCommands.h"
 #include "SettingsDialog.h"
 #include "UserAdmin.h"
@@ -15,6 +18,7 @@ const char *const kPlaces = "Ügyfelek";
 const char *const kTools = "Eszközök";
 const char *const kMasterData = "Törzsadatok";
 const char *const kSystem = "Rendszer";
+const char *const kHelp = "Súgó";
 
 const RegisterAction kActions[] = {
     {"aUj", "Új sor", kPlaces, "Ins", IconId::New, false,
@@ -25,10 +29,12 @@ const RegisterAction kActions[] = {
     {"aKeres", "Keresés", kPlaces, "Ctrl+F", IconId::Search, false, [](Tfrm_Main &w) { w.focusQuickSearch(); }},
     {"aLevelNeki", "Levelet neki...", kPlaces, "Ctrl+L", IconId::Mail, false,
      [](Tfrm_Main &w) { writeToContact(w.places(), &w); }},
-    {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](Tfrm_Main &w) { w.close(); }},
+    {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](Tfrm_Main &w) { w.close(); }, nullptr, true},
 
     {"aFoglalas", "Foglalások", kTools, "F4", IconId::Bookings, true,
      [](Tfrm_Main &w) { FoglalNyit(w.database(), w.places(), &w); }},
+    {"aZiradadu", "Hírlevél adatbázis generálás", kTools, "", IconId::Newsletter, false,
+     [](Tfrm_Main &w) { buildNewsletterList(w.database(), &w); }},
 
     {"aTorzsTerulet", "Területek", kMasterData, "", std::nullopt, false,
      [](Tfrm_Main &w) { TorzsTeruletNyit(w.database(), -1, false, &w); }},
@@ -45,7 +51,22 @@ const RegisterAction kActions[] = {
      [](Tfrm_Main &w) {
          Tfrm_Beallit dialog(&w);
          dialog.exec();
-     }},
+     }, nullptr, true},
+    // Archiving again once the database is closed is harmless: it packs files only.
+    {"aArchival", "Adatbázis archiválása", kSystem, "", std::nullopt, false,
+     [](Tfrm_Main &w) { archiveDatabase(w.database(), &w); }, nullptr, true},
+
+    {"aSugo", "Súgó", kHelp, "F1", IconId::Help, false, [](Tfrm_Main &w) { openHelp(&w); }, nullptr, true},
+    {"aDoksi", "Program dokumentáció (pdf)", kHelp, "", std::nullopt, false,
+     [](Tfrm_Main &w) { openDocumentation(&w); }, nullptr, true},
+    {"aFontos", "Fontos információk", kHelp, "Ctrl+F1", IconId::Important, false, [](Tfrm_Main &w) { showReadme(&w); },
+     nullptr, true},
+    {"aLevel", "Levélküldés Zemlarnak", kHelp, "", IconId::Mail, false, [](Tfrm_Main &w) { writeToMaker(&w); }, nullptr,
+     true},
+    {"aHonlap", "Zemlar honlapja", kHelp, "", IconId::Web, false, [](Tfrm_Main &w) { openMakerPage(&w); }, nullptr, true},
+    {"aDeziveva", "Újdonságok az Interneten", kHelp, "", IconId::News, false,
+     [](Tfrm_Main &w) { startNewsProgram(&w); }, nullptr, true},
+    {"aNevjegy", "Névjegy", kHelp, "Alt+F1", std::nullopt, false, [](Tfrm_Main &w) { showAbout(&w); }, nullptr, true},
 };
 
 } // namespace
