@@ -1,8 +1,9 @@
 # Doc/Lodrin.pdf from the help pages: their bodies one after another in one
 # document, the links between pages turned into links within it.
-#   HELP: the copied pages; PAGES: their names in order; BOOK: the joined
+#   HELP: the copied pages; PAGES: their names in order, between commas; BOOK: the joined
 #   document; PDF: the result; WEASYPRINT: the converter.
 set(body "")
+string(REPLACE "," ";" PAGES "${PAGES}")
 foreach(page IN LISTS PAGES)
   file(READ "${HELP}/${page}.htm" html)
   string(REGEX REPLACE ".*<body>(.*)</body>.*" "\\1" part "${html}")

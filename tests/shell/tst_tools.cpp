@@ -351,7 +351,10 @@ private slots:
                   << w->findChild<QLabel *>(QStringLiteral("ProductName"))->palette().color(QPalette::Window).name();
             test::press(Qt::Key_Return); // OK is the default button
         });
-        test::press(Qt::Key_F1, Qt::AltModifier);
+        // Offscreen, the activation does not come back by itself when a modal closes.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_F1, Qt::AltModifier);
         QCOMPARE(about, (QStringList{QStringLiteral("Névjegy"), QStringLiteral("319x343"),
                                      QStringLiteral("Morvelt\nV1.2.0.67"), QStringLiteral("#c0dcc0")}));
         QVERIFY(!QApplication::activeModalWidget());
