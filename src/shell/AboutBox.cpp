@@ -69,9 +69,8 @@ Tfrm_Nevjegy::Tfrm_Nevjegy(QWidget *parent) : QDialog(parent)
           Qt::AlignRight | Qt::AlignVCenter);
 
     QLabel *comments = label(panel, "Comments",
-                             QStringLiteral("A Lodrin egy kis utazási iroda szálláshely-nyilvántartója: a "
-                                            "szálláshelyek adatai, foglalásai, jutalékai, megjegyzései és "
-                                            "dokumentumai egy helyen, nyomtatásokkal és címkékkel."),
+                             QStringLiteral("Szálláshelyek, foglalások, jutalékok, megjegyzések és dokumentumok "
+                                            "nyilvántartása egy kis utazási iroda számára."),
                              QRect(8, 88, 287, 64), Qt::AlignLeft | Qt::AlignTop);
     comments->setWordWrap(true);
 

@@ -350,8 +350,10 @@ private slots:
                  QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aKeres", "|", "aLevelNeki", "|", "aBezar"}));
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo"}));
-        QCOMPARE(names(QStringLiteral("Rendszer")), QStringList({"aBeallit", "|", "aFelhaszn"}));
-        QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas"}));
+        QCOMPARE(names(QStringLiteral("Rendszer")), QStringList({"aBeallit", "|", "aFelhaszn", "|", "aArchival"}));
+        QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas", "|", "aZiradadu"}));
+        QCOMPARE(names(QStringLiteral("Súgó")), QStringList({"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap",
+                                                             "aDeziveva", "|", "aNevjegy"}));
         QCOMPARE(m_window->action(QStringLiteral("aFoglalas"))->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(m_window->action(QStringLiteral("aTorzsTipus"))->text(), QStringLiteral("Szálláshely típusok"));
         QCOMPARE(m_window->action(QStringLiteral("aUj"))->shortcut(), QKeySequence(Qt::Key_Insert));
