@@ -203,6 +203,19 @@ private slots:
         QCOMPARE(m_window->places().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Hely 1"));
     }
 
+    void anArchiveFolderThatCannotBeMadeStopsBeforeClosing()
+    {
+        touch(program(QStringLiteral("Archiv")), "a file where the folder should be");
+        open();
+        DialogSeam::queueFile(todaysArchive());
+        trigger("aArchival");
+        const QStringList boxes = shown();
+        QCOMPARE(boxes.size(), 1); // no dialog, only the error
+        QVERIFY2(boxes[0].startsWith(QStringLiteral("Error|Hiba|%1: ").arg(program(QStringLiteral("Archiv")))),
+                 qPrintable(boxes[0]));
+        QVERIFY(m_store->db.isOpen());
+    }
+
     void theDataFolderOfTheSettingsNowIsArchived()
     {
         QTemporaryDir other;
