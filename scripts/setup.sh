@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core locales sqlite3
   fonts-wine fonts-liberation2
   xvfb xauth x11-utils x11-apps imagemagick poppler-utils unzip
+  weasyprint zip
 )
 
 missing=()

@@ -94,6 +94,7 @@ void Database::close()
     m_warmer.reset();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
+    emit closing();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();

@@ -33,6 +33,7 @@ public:
     // Opens the store of `folder`. Fails, with the reason in `error`, when the
     // folder holds no store or the file is not a usable database.
     bool open(const QString &folder, QString *error = nullptr);
+    // Closes every table and query on the connection first (closing()).
     void close();
     bool isOpen() const;
 
@@ -62,6 +63,8 @@ public:
 
 signals:
     void tableChanged(const QString &table, QObject *source);
+    // The connection is about to close: every cursor on it closes now.
+    void closing();
 
 private:
     QString m_connectionName;

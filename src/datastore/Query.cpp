@@ -56,7 +56,10 @@ FieldType engineType(const QSqlField &f)
 
 } // namespace
 
-Query::Query(Database &db, QObject *parent) : Dataset(parent), m_db(db) {}
+Query::Query(Database &db, QObject *parent) : Dataset(parent), m_db(db)
+{
+    connect(&m_db, &Database::closing, this, &Query::close);
+}
 
 void Query::bindValue(const QString &name, const QVariant &value)
 {

@@ -44,6 +44,7 @@ Table::Table(Database &db, const QString &tableName, QObject *parent)
     : Dataset(parent), m_db(db), m_table(schema::normalizedTableName(tableName))
 {
     connect(&m_db, &Database::tableChanged, this, &Table::onTableChanged);
+    connect(&m_db, &Database::closing, this, &Table::close);
 }
 
 Table::~Table() = default;

@@ -1,5 +1,7 @@
 #include "ReportParts.h"
 
+#include "MakerInfo.h"
+
 #include "Seged.h"
 #include "Table.h"
 
@@ -37,7 +39,7 @@ namespace reportparts {
 
 QString makerWebAddress()
 {
-    return QStringLiteral(LODRIN_MAKER_WEB);
+    return QString::fromUtf8(maker::kWebPage);
 }
 
 ReportFont tahoma(double points, bool bold, bool italic, bool underline)

@@ -2,6 +2,7 @@
 
 #include "Beall.h"
 #include "DataGrid.h"
+#include "Database.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Icons.h"
@@ -148,7 +149,16 @@ void Tfrm_Main::createActions()
         QAction *a = add(QString::fromLatin1(row.name), caption, row.hint ? QString::fromUtf8(row.hint) : caption,
                          QString::fromUtf8(row.category), QKeySequence(QString::fromLatin1(row.shortcut)),
                          row.image ? icon(*row.image) : QIcon());
-        connect(a, &QAction::triggered, this, [this, run = row.run] { run(*this); });
+        connect(a, &QAction::triggered, this, [this, run = row.run, closedOk = row.withoutDatabase] {
+            // After an archive the database stays closed until the next start.
+            if (!closedOk && !m_db.isOpen()) {
+                HibaUzenet(QStringLiteral("Az adatbázis le van zárva (archiválás után). "
+                                          "A folytatáshoz indítsa újra a programot."),
+                           this);
+                return;
+            }
+            run(*this);
+        });
         if (row.needsPlace)
             m_placeActions.append(a);
     }

@@ -1,12 +1,15 @@
 #include "RegisterActions.h"
 
 #include "AgencyEditor.h"
+#include "ArchiveCommand.h"
 #include "BookersRegister.h"
 #include "BookingList.h"
 #include "CodeLists.h"
+#include "HelpCommands.h"
 #include "LabelLayouts.h"
 #include "Labels.h"
 #include "MainWindow.h"
+#include "NewsletterCommand.h"
 #include "PlaceCommands.h"
 #include "PlaceReports.h"
 #include "Seged.h"
@@ -23,6 +26,7 @@ const char *const kPrints = "Nyomtatások";
 const char *const kTools = "Eszközök";
 const char *const kMasterData = "Törzsadatok";
 const char *const kSystem = "Rendszer";
+const char *const kHelp = "Súgó";
 
 int currentPlace(Tfrm_Main &w)
 {
@@ -38,7 +42,7 @@ const RegisterAction kActions[] = {
     {"aKeres", "Keresés", kPlaces, "Ctrl+F", IconId::Search, false, [](Tfrm_Main &w) { w.focusQuickSearch(); }},
     {"aLevelNeki", "Levelet neki...", kPlaces, "Ctrl+L", IconId::Mail, false,
      [](Tfrm_Main &w) { writeToContact(w.places(), &w); }},
-    {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](Tfrm_Main &w) { w.close(); }},
+    {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](Tfrm_Main &w) { w.close(); }, nullptr, true},
 
     {"aCimke", "Címke nyomtatás", kPlaces, "", IconId::Label, false,
      [](Tfrm_Main &w) { CimkeValasztNyomtat(w.database(), w.places(), &w); }},
@@ -54,6 +58,8 @@ const RegisterAction kActions[] = {
 
     {"aFoglalas", "Foglalások", kTools, "F4", IconId::Bookings, true,
      [](Tfrm_Main &w) { FoglalNyit(w.database(), w.places(), &w); }},
+    {"aZiradadu", "Hírlevél adatbázis generálás", kTools, "", IconId::Newsletter, false,
+     [](Tfrm_Main &w) { buildNewsletterList(w.database(), &w); }},
 
     {"aTorzsTerulet", "Területek", kMasterData, "", std::nullopt, false,
      [](Tfrm_Main &w) { TorzsTeruletNyit(w.database(), -1, false, &w); }},
@@ -77,10 +83,25 @@ const RegisterAction kActions[] = {
      [](Tfrm_Main &w) {
          Tfrm_Beallit dialog(&w);
          dialog.exec();
-     }},
+     }, nullptr, true},
     // Every printout heads with the agency's own data, so it has an editor.
     {"aTulajdonos", "Iroda adatai", kSystem, "", IconId::Settings, false,
      [](Tfrm_Main &w) { TulajdonosSzerkeszt(w.database(), &w); }, "Az iroda adatai"},
+    // Archiving again once the database is closed is harmless: it packs files only.
+    {"aArchival", "Adatbázis archiválása", kSystem, "", std::nullopt, false,
+     [](Tfrm_Main &w) { archiveDatabase(w.database(), &w); }, nullptr, true},
+
+    {"aSugo", "Súgó", kHelp, "F1", IconId::Help, false, [](Tfrm_Main &w) { openHelp(&w); }, nullptr, true},
+    {"aDoksi", "Program dokumentáció (pdf)", kHelp, "", std::nullopt, false,
+     [](Tfrm_Main &w) { openDocumentation(&w); }, nullptr, true},
+    {"aFontos", "Fontos információk", kHelp, "Ctrl+F1", IconId::Important, false, [](Tfrm_Main &w) { showReadme(&w); },
+     nullptr, true},
+    {"aLevel", "Levélküldés Zemlarnak", kHelp, "", IconId::Mail, false, [](Tfrm_Main &w) { writeToMaker(&w); }, nullptr,
+     true},
+    {"aHonlap", "Zemlar honlapja", kHelp, "", IconId::Web, false, [](Tfrm_Main &w) { openMakerPage(&w); }, nullptr, true},
+    {"aDeziveva", "Újdonságok az Interneten", kHelp, "", IconId::News, false,
+     [](Tfrm_Main &w) { startNewsProgram(&w); }, nullptr, true},
+    {"aNevjegy", "Névjegy", kHelp, "Alt+F1", std::nullopt, false, [](Tfrm_Main &w) { showAbout(&w); }, nullptr, true},
 };
 
 } // namespace

@@ -24,6 +24,9 @@ struct RegisterAction
     bool needsPlace;
     void (*run)(Tfrm_Main &window);
     const char *hint = nullptr;
+    // Still of use once the database is closed (after an archive); any other
+    // action then only says that it is closed.
+    bool withoutDatabase = false;
 };
 
 // Every action of the register window except the four orders.

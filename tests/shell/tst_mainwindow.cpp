@@ -354,8 +354,11 @@ private slots:
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}));
         QCOMPARE(names(QStringLiteral("Nyomtatások")), QStringList({"aNyomtat", "aTeljes"}));
-        QCOMPARE(names(QStringLiteral("Rendszer")), QStringList({"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL"}));
-        QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas"}));
+        QCOMPARE(names(QStringLiteral("Rendszer")),
+                 QStringList({"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL", "|", "aArchival"}));
+        QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas", "|", "aZiradadu"}));
+        QCOMPARE(names(QStringLiteral("Súgó")), QStringList({"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap",
+                                                             "aDeziveva", "|", "aNevjegy"}));
         QCOMPARE(m_window->action(QStringLiteral("aFoglalas"))->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(m_window->action(QStringLiteral("aTorzsTipus"))->text(), QStringLiteral("Szálláshely típusok"));
         QCOMPARE(m_window->action(QStringLiteral("aUj"))->shortcut(), QKeySequence(Qt::Key_Insert));

@@ -1,0 +1,16 @@
+# Screenshots of the real windows on a fresh demo data folder, offscreen.
+#   ADATMAPPA, KEPEK: the two tools; WORK: a scratch folder; OUT: where the PNGs go.
+file(REMOVE_RECURSE "${WORK}")
+execute_process(COMMAND "${ADATMAPPA}" demo "${WORK}" OUTPUT_QUIET RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "demo data folder for the screenshots: ${rc}")
+endif()
+file(MAKE_DIRECTORY "${OUT}")
+set(ENV{QT_QPA_PLATFORM} offscreen)
+set(ENV{LANG} hu_HU.UTF-8)
+set(ENV{QT_LOGGING_RULES} "qt.qpa.*=false")
+execute_process(COMMAND "${KEPEK}" "${WORK}" "${OUT}" RESULT_VARIABLE rc)
+file(REMOVE_RECURSE "${WORK}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "screenshots: ${rc}")
+endif()

@@ -1,0 +1,64 @@
+#include "ArchiveCommand.h"
+
+#include "Archive.h"
+#include "Beall.h"
+#include "Database.h"
+#include "Dialogs.h"
+
+#include <QDate>
+#include <QProgressDialog>
+
+#include <cmath>
+
+namespace lodrin {
+
+void archiveDatabase(Database &db, QWidget *owner)
+{
+    QString error;
+    if (!ensureArchiveFolder(&error)) {
+        HibaUzenet(error, owner);
+        return;
+    }
+    FileDialogOptions options;
+    options.caption = QStringLiteral("Adatbázis mentése");
+    options.filter = QStringLiteral("ZIP archívumok (*.zip)");
+    options.directory = archiveFolder();
+    options.proposedName = proposedArchiveName(QDate::currentDate());
+    options.defaultSuffix = QStringLiteral("zip");
+    options.confirmOverwrite = false;
+    const std::optional<QString> path = chooseSaveFile(options, owner);
+    if (!path)
+        return;
+
+    // No table file may be held open while it is packed.
+    db.close();
+
+    QProgressDialog progress(QStringLiteral("Az adatbázis archiválása…"), QString(), 0, 1000, owner);
+    progress.setObjectName(QStringLiteral("archiveProgress"));
+    progress.setWindowTitle(QStringLiteral("Adatbázis archiválása"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    // Read now: a data folder changed in the settings during the run is the one archived.
+    const ArchiveResult result = archiveDataFolder(Beall().AdatMappa, *path, [&progress](double done) {
+        const int value = int(std::lround(done * 1000));
+        if (value != progress.value())
+            progress.setValue(value);
+    });
+    progress.close();
+
+    switch (result.failure) {
+    case ArchiveResult::Failure::None:
+        InfoUzenet(QStringLiteral("Archív állomány kész."), owner);
+        break;
+    case ArchiveResult::Failure::CannotCreate:
+        HibaUzenet(result.error, owner);
+        break;
+    case ArchiveResult::Failure::Adding:
+        HibaUzenet(QStringLiteral("Hiba az archiválás közben\n") + result.error, owner);
+        break;
+    }
+}
+
+} // namespace lodrin

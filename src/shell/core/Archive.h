@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace lodrin {
+
+// The folder "Archiv" beside the program.
+QString archiveFolder();
+// Creates that folder when it is missing (the program folder exists); the
+// system's reason in `error` when it cannot.
+bool ensureArchiveFolder(QString *error);
+// The name proposed for the archive of `day`: yyyymmdd.zip.
+QString proposedArchiveName(const QDate &day);
+
+struct ArchiveResult
+{
+    enum class Failure { None, CannotCreate, Adding };
+    Failure failure = Failure::None;
+    QString error;   // the archiver's or the system's message
+    int entries = 0; // files stored
+    bool ok() const { return failure == Failure::None; }
+};
+
+// Packs every file of `dataFolder` and its subfolders, hidden ones included,
+// into the ZIP file `zipPath` (Deflate, fastest level, no Zip64), under
+// names relative to the folder with "/" between the parts. The archive is
+// written under a temporary name beside `zipPath`, synced, read back with
+// every entry's checksum checked, and only then renamed to `zipPath`: on
+// any failure no file is left under the temporary name and a file already
+// at `zipPath` is untouched. The archive itself is never packed.
+// `progress` gets the share done, from 0 to 1.
+ArchiveResult archiveDataFolder(const QString &dataFolder, const QString &zipPath,
+                                const std::function<void(double)> &progress = {});
+
+} // namespace lodrin

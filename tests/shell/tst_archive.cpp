@@ -1,0 +1,152 @@
+// The ZIP archive of the data folder, read back with libzip.
+
+#include "Archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zip.h>
+
+using namespace lodrin;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(content);
+}
+
+// Every entry as "name size", each one read to its end so that libzip
+// checks its checksum; "!error" where reading failed.
+QStringList readBack(const QString &zipPath, QHash<QString, QByteArray> *contents = nullptr)
+{
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za)
+        return {QStringLiteral("!open %1").arg(code)};
+    QStringList out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, zip_uint64_t(i), 0, &st);
+        const QString name = QString::fromUtf8(st.name);
+        if (st.comp_method != ZIP_CM_DEFLATE && st.size > 0)
+            out.append(name + QStringLiteral(" !method"));
+        zip_file_t *f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        QByteArray data;
+        char buffer[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0)
+            data.append(buffer, int(n));
+        if (n < 0)
+            out.append(name + QStringLiteral(" !") + QString::fromUtf8(zip_file_strerror(f)));
+        zip_fclose(f);
+        out.append(QStringLiteral("%1 %2").arg(name).arg(data.size()));
+        if (contents)
+            contents->insert(name, data);
+    }
+    zip_discard(za);
+    return out;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestArchive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void proposedNameIsTheDayAsEightDigits()
+    {
+        QCOMPARE(proposedArchiveName(QDate(2024, 3, 7)), QStringLiteral("20240307.zip"));
+    }
+
+    void everyFileUnderItsRelativeName()
+    {
+        QTemporaryDir data, out;
+        const QByteArray table(100000, 'x'); // compressible, so Deflate shows
+        writeFile(data.filePath(QStringLiteral("regiszter.sqlite")), table);
+        writeFile(data.filePath(QStringLiteral(".rejtett")), "h");
+        writeFile(data.filePath(QStringLiteral("Dok/level.txt")), "level");
+        writeFile(data.filePath(QStringLiteral("Dok/.titok/adat.bin")), QByteArray(3, '\0'));
+        writeFile(data.filePath(QStringLiteral("Üres/ő.txt")), "");
+
+        const QString zip = out.filePath(QStringLiteral("a.zip"));
+        QList<double> progress;
+        const ArchiveResult r = archiveDataFolder(data.path(), zip, [&](double d) { progress.append(d); });
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.entries, 5);
+        QHash<QString, QByteArray> contents;
+        QCOMPARE(readBack(zip, &contents), (QStringList{QStringLiteral(".rejtett 1"), QStringLiteral("Dok/.titok/adat.bin 3"),
+                                                        QStringLiteral("Dok/level.txt 5"), QStringLiteral("regiszter.sqlite 100000"),
+                                                        QStringLiteral("Üres/ő.txt 0")}));
+        QCOMPARE(contents.value(QStringLiteral("regiszter.sqlite")), table);
+        QVERIFY(QFileInfo(zip).size() < 10000);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), 1.0);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("a.zip")}); // no partial file left
+    }
+
+    void theArchiveNeverPacksItself()
+    {
+        // The archive chosen inside the data folder, with an older one of that name there.
+        QTemporaryDir data;
+        writeFile(data.filePath(QStringLiteral("regiszter.sqlite")), "db");
+        writeFile(data.filePath(QStringLiteral("mentes.zip")), "old archive");
+        const ArchiveResult r = archiveDataFolder(data.path(), data.filePath(QStringLiteral("mentes.zip")));
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(readBack(data.filePath(QStringLiteral("mentes.zip"))), QStringList{QStringLiteral("regiszter.sqlite 2")});
+    }
+
+    void anEmptyFolderGivesAnEmptyArchive()
+    {
+        QTemporaryDir data, out;
+        const ArchiveResult r = archiveDataFolder(data.path(), out.filePath(QStringLiteral("e.zip")));
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(readBack(out.filePath(QStringLiteral("e.zip"))), QStringList());
+    }
+
+    void aFailureLeavesTheOlderArchiveAndNoPartialFile()
+    {
+        QTemporaryDir data, out;
+        writeFile(data.filePath(QStringLiteral("regiszter.sqlite")), "db");
+        // Sparse, so it costs no disk: a file this large needs Zip64, which is not written.
+        QFile big(data.filePath(QStringLiteral("nagy.bin")));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(0x100000000LL));
+        big.close();
+        const QString zip = out.filePath(QStringLiteral("20240307.zip"));
+        writeFile(zip, "older archive");
+
+        const ArchiveResult r = archiveDataFolder(data.path(), zip);
+        QCOMPARE(r.failure, ArchiveResult::Failure::Adding);
+        QVERIFY2(r.error.contains(QStringLiteral("nagy.bin")) && r.error.contains(QStringLiteral("4 GiB")), qPrintable(r.error));
+        QFile older(zip);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("older archive"));
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("20240307.zip")});
+    }
+
+    void anUncreatableTargetIsReportedAsSuch()
+    {
+        QTemporaryDir data;
+        writeFile(data.filePath(QStringLiteral("regiszter.sqlite")), "db");
+        // A folder that is a file: even root cannot create anything in it.
+        const ArchiveResult r =
+            archiveDataFolder(data.path(), data.filePath(QStringLiteral("regiszter.sqlite/x.zip")));
+        QCOMPARE(r.failure, ArchiveResult::Failure::CannotCreate);
+        QVERIFY(!r.error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArchive)
+#include "tst_archive.moc"
