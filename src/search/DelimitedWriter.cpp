@@ -12,11 +12,17 @@
 namespace lodrin::search {
 namespace {
 
-bool fitsCodePage(QStringEncoder &encoder, const QString &text)
+// The code page writes a character it has no place for as the substitute
+// byte 0x1A. (Qt 6.4 keeps an ICU encoder's error flag set across
+// resetState(), so the flag cannot tell one line from the next.)
+constexpr char kSubstitute = '\x1A';
+
+// How many characters of `text` the code page could not hold in `bytes`.
+int lostCharacters(const QString &text, const QByteArray &bytes)
 {
-    encoder.resetState();
-    (void)encoder.encode(text);
-    return !encoder.hasError();
+    if (!bytes.contains(kSubstitute))
+        return 0;
+    return int(bytes.count(kSubstitute) - text.count(QChar(0x1A)));
 }
 
 class LineWriter
@@ -50,38 +56,18 @@ public:
     int finish()
     {
         m_line += QLatin1String("\r\n");
-        m_encoder.resetState();
         QByteArray bytes = m_encoder.encode(m_line);
-        int lost = 0;
-        if (m_encoder.hasError())
-            bytes = encodeEachChar(&lost);
+        const int lost = lostCharacters(m_line, bytes);
+        if (lost > 0 && !m_line.contains(QChar(0x1A)))
+            bytes.replace(kSubstitute, '?');
         m_file.write(bytes);
         m_line.resize(0);
         return lost;
     }
 
-private:
-    // The rare line with a character the code page cannot hold: each code
-    // point on its own, '?' for those that do not fit.
-    QByteArray encodeEachChar(int *lost)
-    {
-        QByteArray out;
-        for (qsizetype i = 0; i < m_line.size(); ++i) {
-            qsizetype n = m_line.at(i).isHighSurrogate() && i + 1 < m_line.size() ? 2 : 1;
-            const QStringView point = QStringView(m_line).mid(i, n);
-            m_encoder.resetState();
-            const QByteArray b = m_encoder.encode(point);
-            if (m_encoder.hasError()) {
-                out += '?';
-                ++*lost;
-            } else {
-                out += b;
-            }
-            i += n - 1;
-        }
-        return out;
-    }
+    bool fits(const QString &text) { return lostCharacters(text, m_encoder.encode(text)) == 0; }
 
+private:
     QSaveFile &m_file;
     const DelimitedFormat &m_format;
     QStringEncoder m_encoder;
@@ -108,13 +94,12 @@ ExportOutcome writeDelimited(Dataset &dataset, const QString &fileName, const De
     }
 
     const QVector<Field> &fields = dataset.fields();
-    QStringEncoder probe("windows-1250");
     for (const Field &f : fields)
         writer.add(f.title());
     if (const int lost = writer.finish()) {
         out.unmappable = lost;
         for (const Field &f : fields)
-            if (!fitsCodePage(probe, f.title())) {
+            if (!writer.fits(f.title())) {
                 out.unmappableField = f.title();
                 break;
             }
@@ -142,7 +127,7 @@ ExportOutcome writeDelimited(Dataset &dataset, const QString &fileName, const De
                 out.unmappableRow = row + 1;
                 for (int i = 0; i < fields.size(); ++i) {
                     const QVariant v = dataset.valueAt(row, i);
-                    if (!isLargeObject(fields.at(i), v) && !fitsCodePage(probe, valueText(fields.at(i), v))) {
+                    if (!isLargeObject(fields.at(i), v) && !writer.fits(valueText(fields.at(i), v))) {
                         out.unmappableField = fields.at(i).title();
                         break;
                     }

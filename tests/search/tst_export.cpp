@@ -207,7 +207,8 @@ void TestExport::failedExportKeepsTheOlderFile()
     // The rows beyond the first page can no longer be read.
     QVERIFY(m_store->exec(QStringLiteral("DROP TABLE ugyfel")));
 
-    const QString path = m_dir.filePath(QStringLiteral("older.csv"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("older.csv"));
     {
         QFile older(path);
         QVERIFY(older.open(QIODevice::WriteOnly));
@@ -217,9 +218,10 @@ void TestExport::failedExportKeepsTheOlderFile()
     QVERIFY(!outcome.ok);
     QVERIFY2(outcome.error.contains(QStringLiteral("ugyfel")), qPrintable(outcome.error));
     QCOMPARE(fileBytes(path), QByteArray("older export\r\n"));
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("older.csv")});
+    // Nothing half-written is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("older.csv")});
 
-    const ExportOutcome unwritable = writeDelimited(places, m_dir.filePath(QStringLiteral("nincs/ilyen.csv")), {});
+    const ExportOutcome unwritable = writeDelimited(places, dir.filePath(QStringLiteral("nincs/ilyen.csv")), {});
     QVERIFY(!unwritable.ok);
     QVERIFY(!unwritable.error.isEmpty());
 }
