@@ -161,6 +161,19 @@ int main(int argc, char *argv[])
     openRegister(places);
     print(QStringLiteral("places: %1, fields: %2\n\n").arg(places.recordCount()).arg(places.fields().size()));
 
+    // (0) What the export and the find cost beyond reading the rows.
+    {
+        const double ms = median([&] {
+            qsizetype n = 0;
+            places.readRows(0, places.recordCount() - 1, [&](int, const QVector<QVariant> &values) {
+                n += values.size();
+                return true;
+            });
+            g_sink = g_sink + n;
+        });
+        print(QStringLiteral("reading every row alone  %1 ms\n").arg(ms, 8, 'f', 0));
+    }
+
     // (1) Export of the whole register with the defaults, against sqlite3 -csv.
     const QString ours = out.filePath(QStringLiteral("ours.csv"));
     search::ExportOutcome outcome;

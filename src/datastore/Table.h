@@ -9,6 +9,9 @@
 
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace lodrin {
 
 class Database;
@@ -55,6 +58,7 @@ public:
 
     int recordCount() const override { return int(m_keys.size()); }
     QVariant valueAt(int row, int field) override;
+    bool readRows(int from, int to, const std::function<bool(int row, const QVector<QVariant> &values)> &visit) override;
     // The internal row identity of the current row (0 when none).
     qint64 currentRowId() const;
     bool moveToRowId(qint64 rowId);
@@ -87,9 +91,11 @@ private:
 
     bool loadStructure();
     bool reloadKeys(qint64 keepRowId, int fallbackIndex);
-    QString orderSql() const;
+    QString orderSql(bool reversed = false) const;
     QString whereSql() const;
     void bindFilter(class QSqlQuery &q) const;
+    void bindFilter(sqlite3_stmt *stmt) const;
+    sqlite3 *rawConnection() const;
     QList<OrderTerm> orderTerms() const;
     bool fetchPage(int index);
     QVector<QVariant> fetchRowById(qint64 rowId, bool *found);

@@ -105,28 +105,22 @@ ExportOutcome writeDelimited(Dataset &dataset, const QString &fileName, const De
             }
     }
 
-    const QString errorBefore = dataset.lastError();
     const int count = dataset.recordCount();
     dataset.disableControls();
-    int row = 0;
-    for (; row < count; ++row) {
+    const bool read = dataset.readRows(0, count - 1, [&](int row, const QVector<QVariant> &values) {
         if (stop && stop->load()) {
             out.stopped = true;
-            break;
+            return false;
         }
         for (int i = 0; i < fields.size(); ++i) {
-            const QVariant v = dataset.valueAt(row, i);
+            const QVariant v = values.value(i);
             writer.add(isLargeObject(fields.at(i), v) ? QStringLiteral("BLOB") : valueText(fields.at(i), v));
-        }
-        if (dataset.lastError() != errorBefore) {
-            out.error = dataset.lastError();
-            break;
         }
         if (const int lost = writer.finish()) {
             if (out.unmappable == 0) {
                 out.unmappableRow = row + 1;
                 for (int i = 0; i < fields.size(); ++i) {
-                    const QVariant v = dataset.valueAt(row, i);
+                    const QVariant v = values.value(i);
                     if (!isLargeObject(fields.at(i), v) && !writer.fits(valueText(fields.at(i), v))) {
                         out.unmappableField = fields.at(i).title();
                         break;
@@ -138,9 +132,12 @@ ExportOutcome writeDelimited(Dataset &dataset, const QString &fileName, const De
         out.rows = row + 1;
         if (progress)
             progress(out.rows);
-    }
+        return true;
+    });
+    if (!read)
+        out.error = dataset.lastError();
     if (count > 0)
-        dataset.moveTo(std::min(row, count - 1));
+        dataset.moveTo(std::min(out.rows, count - 1));
     dataset.enableControls();
 
     if (out.error.isEmpty() && file.error() != QFileDevice::NoError)

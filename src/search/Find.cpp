@@ -1,36 +1,56 @@
 #include "Find.h"
 
 #include "Dataset.h"
+#include "Seged.h"
 #include "ValueText.h"
 
 namespace lodrin::search {
+namespace {
+
+QString textOf(const QVector<Field> &fields, const QVector<QVariant> &values)
+{
+    QString text;
+    for (int i = 0; i < fields.size() && i < values.size(); ++i)
+        text += valueText(fields.at(i), values.at(i));
+    // Hungarian has no casing rules of its own: the Unicode mapping is the locale's.
+    return std::move(text).toLower();
+}
+
+} // namespace
 
 QString recordText(Dataset &dataset, int row)
 {
-    const QVector<Field> &fields = dataset.fields();
     QString text;
-    for (int i = 0; i < fields.size(); ++i)
-        text += valueText(fields.at(i), dataset.valueAt(row, i));
-    // Hungarian has no casing rules of its own: the Unicode mapping is the locale's.
-    return std::move(text).toLower();
+    dataset.readRows(row, row, [&](int, const QVector<QVariant> &values) {
+        text = textOf(dataset.fields(), values);
+        return false;
+    });
+    return text;
 }
 
 bool keres(Dataset &dataset, const QString &text, KeresIrany irany)
 {
     const QString wanted = text.toLower();
     const int count = dataset.recordCount();
-    const int step = irany == KeresIrany::Felfele ? -1 : 1;
-    int row = irany == KeresIrany::ElejetolLefele ? 0 : dataset.currentIndex() + step;
+    const bool up = irany == KeresIrany::Felfele;
+    const int from = irany == KeresIrany::ElejetolLefele ? 0 : dataset.currentIndex() + (up ? -1 : 1);
     // Rows are read without moving the current row, so the grid does not
     // follow every step; it shows the row where the walk stops.
-    for (; row >= 0 && row < count; row += step) {
-        if (recordText(dataset, row).contains(wanted)) {
-            dataset.moveTo(row);
+    int found = -1;
+    const bool read = dataset.readRows(from, up ? 0 : count - 1, [&](int row, const QVector<QVariant> &values) {
+        if (!textOf(dataset.fields(), values).contains(wanted))
             return true;
-        }
+        found = row;
+        return false;
+    });
+    if (!read)
+        throw Error(dataset.lastError());
+    if (found >= 0) {
+        dataset.moveTo(found);
+        return true;
     }
     if (count > 0)
-        dataset.moveTo(step > 0 ? count - 1 : 0);
+        dataset.moveTo(up ? 0 : count - 1);
     return false;
 }
 

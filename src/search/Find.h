@@ -22,7 +22,8 @@ QString recordText(Dataset &dataset, int row);
 // downwards; Lefele starts one row below the current row, Felfele one row
 // above it. Returns false when the walk ran past the end (or the start)
 // without a match: the last (or first) row is then current. The views see
-// only the row the walk stops on. `text` must not be empty.
+// only the row the walk stops on. `text` must not be empty. Rows that cannot
+// be read raise Error, for the general error report.
 bool keres(Dataset &dataset, const QString &text, KeresIrany irany);
 
 } // namespace search

@@ -2,6 +2,7 @@
 // file name, the save dialog, the completion message with the full path, a
 // stop by "Megállít", and a failed export that reports and keeps the older file.
 
+#include "EditorBehaviour.h"
 #include "ExportWindow.h"
 #include "GuiTest.h"
 #include "SearchTest.h"
@@ -79,6 +80,8 @@ void TestExportWindow::controlsAndMissingName()
         press(Qt::Key_Return); // the default button
         seen.append(shownBoxes());
         seen.append(focusName());
+        QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Edit1"))->palette().color(QPalette::Base),
+                 EditorBehaviour::highlightColor());
         press(Qt::Key_Escape);
     });
     HataroltExport(*m_places, QStringLiteral("Lodrin.csv"), nullptr);
