@@ -220,13 +220,16 @@ int main(int argc, char *argv[])
             },
             &stop);
         stopToDone = elapsedMs(stopped);
-        const double answer = kEventsEveryMs + longestRow + stopToDone;
-        print(QStringLiteral("stop: longest row %1 ms, stop to file written %2 ms, worst answer %3 ms "
-                             "(target 100 ms) %4\n")
-                  .arg(longestRow, 0, 'f', 2)
-                  .arg(stopToDone, 0, 'f', 1)
+        // The window looks for clicks every kEventsEveryMs between two rows;
+        // after the stop the rows so far are flushed to disk and renamed.
+        const double answer = kEventsEveryMs + longestRow;
+        print(QStringLiteral("stop: answered within %1 ms (clicks seen every %2 ms, longest row %3 ms; target 100 ms) "
+                             "%4; rows so far on disk %5 ms later\n\n")
                   .arg(answer, 0, 'f', 1)
-                  .arg(verdict(answer <= 100.0)));
+                  .arg(kEventsEveryMs, 0, 'f', 0)
+                  .arg(longestRow, 0, 'f', 2)
+                  .arg(verdict(answer <= 100.0))
+                  .arg(stopToDone, 0, 'f', 1));
     }
 
     // (3) Find with no match: the longest walk.

@@ -8,71 +8,155 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <vector>
 
 namespace lodrin::search {
 namespace {
 
-// The code page writes a character it has no place for as the substitute
-// byte 0x1A. (Qt 6.4 keeps an ICU encoder's error flag set across
-// resetState(), so the flag cannot tell one line from the next.)
-constexpr char kSubstitute = '\x1A';
-
-// How many characters of `text` the code page could not hold in `bytes`.
-int lostCharacters(const QString &text, const QByteArray &bytes)
+// Code page 1250 as a table over the Basic Multilingual Plane, read once
+// from the platform's converter: the byte of each character, or -1 for a
+// character the code page has no place for. A table lookup per character
+// keeps the export as fast as the rows can be read.
+class CodePage1250
 {
-    if (!bytes.contains(kSubstitute))
-        return 0;
-    return int(bytes.count(kSubstitute) - text.count(QChar(0x1A)));
-}
+public:
+    static const CodePage1250 &instance()
+    {
+        static const CodePage1250 table;
+        return table;
+    }
 
+    bool isValid() const { return m_valid; }
+    int byteOf(char16_t c) const { return m_bytes[c]; }
+
+private:
+    CodePage1250() : m_bytes(0x10000, -1)
+    {
+        QStringEncoder encoder("windows-1250");
+        m_valid = encoder.isValid();
+        if (!m_valid)
+            return;
+        // Every character but the surrogates, each followed by a line feed:
+        // most come out as one byte, those without a place as the substitute
+        // byte 0x1A, and a few invisible ones as nothing at all.
+        QString all;
+        all.reserve(0x20000);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c != u'\n' && (c < 0xD800 || c > 0xDFFF)) {
+                all += QChar(char16_t(c));
+                all += QLatin1Char('\n');
+            }
+        }
+        const QByteArray bytes = encoder.encode(all);
+        m_bytes[u'\n'] = '\n';
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < all.size() && at < bytes.size(); i += 2) {
+            const char16_t c = all.at(i).unicode();
+            if (bytes.at(at) == '\n') {
+                ++at;
+                continue;
+            }
+            const auto b = static_cast<unsigned char>(bytes.at(at));
+            if (at + 1 >= bytes.size() || bytes.at(at + 1) != '\n') {
+                m_valid = false;
+                return;
+            }
+            m_bytes[c] = b == 0x1A && c != 0x1A ? -1 : b;
+            at += 2;
+        }
+    }
+
+    std::vector<qint16> m_bytes;
+    bool m_valid = false;
+};
+
+// Builds the lines straight in code page 1250 and hands them to the file in
+// large blocks.
 class LineWriter
 {
 public:
     LineWriter(QSaveFile &file, const DelimitedFormat &format)
-        : m_file(file), m_format(format), m_encoder("windows-1250")
+        : m_file(file), m_table(CodePage1250::instance()), m_separator(format.separator.unicode()),
+          m_qualifier(format.qualifier.isEmpty() ? 0 : format.qualifier.at(0).unicode())
     {
-        if (!format.qualifier.isEmpty())
-            m_doubled = format.qualifier + format.qualifier;
+        m_buffer.reserve(kBlock + 4096);
     }
 
-    bool isValid() const { return m_encoder.isValid(); }
+    bool isValid() const { return m_table.isValid(); }
 
+    // Adds one value between the qualifiers (a qualifier inside doubled) and the separator.
     void add(const QString &value)
     {
-        if (m_doubled.isEmpty()) {
-            m_line += value;
-        } else {
-            m_line += m_format.qualifier;
-            if (value.contains(m_format.qualifier))
-                m_line += QString(value).replace(m_format.qualifier, m_doubled);
-            else
-                m_line += value;
-            m_line += m_format.qualifier;
+        if (m_qualifier)
+            put(m_qualifier);
+        const qsizetype n = value.size();
+        const QChar *chars = value.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = chars[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(chars[i + 1].unicode())) {
+                // Beyond the plane: never in the code page.
+                lose();
+                ++i;
+                continue;
+            }
+            if (c == m_qualifier && m_qualifier)
+                put(c);
+            put(c);
         }
-        m_line += m_format.separator;
+        if (m_qualifier)
+            put(m_qualifier);
+        put(m_separator);
     }
 
-    // Ends the line and writes it; the number of characters written as '?'.
+    // Ends the line; the number of its characters written as '?'.
     int finish()
     {
-        m_line += QLatin1String("\r\n");
-        QByteArray bytes = m_encoder.encode(m_line);
-        const int lost = lostCharacters(m_line, bytes);
-        if (lost > 0 && !m_line.contains(QChar(0x1A)))
-            bytes.replace(kSubstitute, '?');
-        m_file.write(bytes);
-        m_line.resize(0);
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= kBlock)
+            flush();
+        const int lost = m_lost;
+        m_lost = 0;
         return lost;
     }
 
-    bool fits(const QString &text) { return lostCharacters(text, m_encoder.encode(text)) == 0; }
+    void flush()
+    {
+        m_file.write(m_buffer);
+        m_buffer.resize(0);
+    }
+
+    bool fits(const QString &text) const
+    {
+        for (const QChar c : text)
+            if (c.isSurrogate() || m_table.byteOf(c.unicode()) < 0)
+                return false;
+        return true;
+    }
 
 private:
+    static constexpr qsizetype kBlock = 1 << 18;
+
+    void put(char16_t c)
+    {
+        const int b = m_table.byteOf(c);
+        if (b < 0)
+            lose();
+        else
+            m_buffer += char(b);
+    }
+
+    void lose()
+    {
+        m_buffer += '?';
+        ++m_lost;
+    }
+
     QSaveFile &m_file;
-    const DelimitedFormat &m_format;
-    QStringEncoder m_encoder;
-    QString m_doubled;
-    QString m_line;
+    const CodePage1250 &m_table;
+    char16_t m_separator;
+    char16_t m_qualifier;
+    QByteArray m_buffer;
+    int m_lost = 0;
 };
 
 } // namespace
@@ -140,6 +224,7 @@ ExportOutcome writeDelimited(Dataset &dataset, const QString &fileName, const De
         dataset.moveTo(std::min(out.rows, count - 1));
     dataset.enableControls();
 
+    writer.flush();
     if (out.error.isEmpty() && file.error() != QFileDevice::NoError)
         out.error = file.errorString();
     if (!out.error.isEmpty()) {

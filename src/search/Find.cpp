@@ -7,13 +7,18 @@
 namespace lodrin::search {
 namespace {
 
-QString textOf(const QVector<Field> &fields, const QVector<QVariant> &values)
+// The record text of one row into `text`, whose room is kept from row to row.
+void textOf(const QVector<Field> &fields, const QVector<QVariant> &values, QString &text)
 {
-    QString text;
+    text.resize(0);
     for (int i = 0; i < fields.size() && i < values.size(); ++i)
         text += valueText(fields.at(i), values.at(i));
-    // Hungarian has no casing rules of its own: the Unicode mapping is the locale's.
-    return std::move(text).toLower();
+    // Hungarian has no casing rules of its own: the Unicode mapping is the
+    // locale's. In place, character by character (the plane beyond holds no
+    // letters the program's data could use).
+    QChar *c = text.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        c[i] = c[i].toLower();
 }
 
 } // namespace
@@ -22,7 +27,7 @@ QString recordText(Dataset &dataset, int row)
 {
     QString text;
     dataset.readRows(row, row, [&](int, const QVector<QVariant> &values) {
-        text = textOf(dataset.fields(), values);
+        textOf(dataset.fields(), values, text);
         return false;
     });
     return text;
@@ -37,8 +42,10 @@ bool keres(Dataset &dataset, const QString &text, KeresIrany irany)
     // Rows are read without moving the current row, so the grid does not
     // follow every step; it shows the row where the walk stops.
     int found = -1;
+    QString record;
     const bool read = dataset.readRows(from, up ? 0 : count - 1, [&](int row, const QVector<QVariant> &values) {
-        if (!textOf(dataset.fields(), values).contains(wanted))
+        textOf(dataset.fields(), values, record);
+        if (!record.contains(wanted))
             return true;
         found = row;
         return false;
