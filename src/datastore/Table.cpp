@@ -500,6 +500,12 @@ bool Table::readRows(int from, int to, const std::function<bool(int, const QVect
             case SQLITE_TEXT:
                 v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
                                       sqlite3_column_bytes(stmt, col));
+                // Text as stored is already what the field holds.
+                if (f.type == FieldType::Text || f.type == FieldType::Memo) {
+                    values[i] = std::move(v);
+                    ++col;
+                    continue;
+                }
                 break;
             case SQLITE_BLOB:
                 v = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, col)), sqlite3_column_bytes(stmt, col));

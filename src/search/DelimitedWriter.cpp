@@ -87,25 +87,37 @@ public:
     // Adds one value between the qualifiers (a qualifier inside doubled) and the separator.
     void add(const QString &value)
     {
-        if (m_qualifier)
-            put(m_qualifier);
         const qsizetype n = value.size();
+        // Room for the worst case: every character doubled, two qualifiers, the separator.
+        const qsizetype start = m_buffer.size();
+        m_buffer.resize(start + 2 * n + 3);
+        char *out = m_buffer.data() + start;
+        if (m_qualifier)
+            *out++ = char(m_table.byteOf(m_qualifier));
         const QChar *chars = value.constData();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = chars[i].unicode();
             if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(chars[i + 1].unicode())) {
                 // Beyond the plane: never in the code page.
-                lose();
+                *out++ = '?';
+                ++m_lost;
                 ++i;
                 continue;
             }
+            const int b = m_table.byteOf(c);
+            if (b < 0) {
+                *out++ = '?';
+                ++m_lost;
+                continue;
+            }
             if (c == m_qualifier && m_qualifier)
-                put(c);
-            put(c);
+                *out++ = char(b);
+            *out++ = char(b);
         }
         if (m_qualifier)
-            put(m_qualifier);
-        put(m_separator);
+            *out++ = char(m_table.byteOf(m_qualifier));
+        *out++ = char(m_table.byteOf(m_separator));
+        m_buffer.resize(out - m_buffer.constData());
     }
 
     // Ends the line; the number of its characters written as '?'.
@@ -135,21 +147,6 @@ public:
 
 private:
     static constexpr qsizetype kBlock = 1 << 18;
-
-    void put(char16_t c)
-    {
-        const int b = m_table.byteOf(c);
-        if (b < 0)
-            lose();
-        else
-            m_buffer += char(b);
-    }
-
-    void lose()
-    {
-        m_buffer += '?';
-        ++m_lost;
-    }
 
     QSaveFile &m_file;
     const CodePage1250 &m_table;

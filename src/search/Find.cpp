@@ -17,8 +17,13 @@ void textOf(const QVector<Field> &fields, const QVector<QVariant> &values, QStri
     // locale's. In place, character by character (the plane beyond holds no
     // letters the program's data could use).
     QChar *c = text.data();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i)
-        c[i] = c[i].toLower();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u < 0x80)
+            c[i] = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+        else
+            c[i] = c[i].toLower();
+    }
 }
 
 } // namespace

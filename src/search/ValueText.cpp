@@ -5,7 +5,22 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <charconv>
+
 namespace lodrin::search {
+namespace {
+
+// General format with up to 15 significant digits and the decimal comma.
+QString generalNumber(double value)
+{
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15).ptr;
+    QString text = QString::fromLatin1(digits, end - digits);
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
+}
+
+} // namespace
 
 QString valueText(const Field &field, const QVariant &value)
 {
@@ -16,7 +31,7 @@ QString valueText(const Field &field, const QVariant &value)
     case FieldType::AutoInc:
         return QString::number(value.toLongLong());
     case FieldType::Float:
-        return format::number(value.toDouble(), QString());
+        return generalNumber(value.toDouble());
     case FieldType::Date:
         return format::shortDate(value.toDate());
     case FieldType::DateTime:
@@ -27,10 +42,15 @@ QString valueText(const Field &field, const QVariant &value)
     case FieldType::Memo:
         break;
     }
-    // A query column of no known type may still carry a number.
-    if (value.typeId() == QMetaType::Double)
-        return format::number(value.toDouble(), QString());
-    return value.toString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return *static_cast<const QString *>(value.constData());
+    case QMetaType::Double:
+        // A query column of no known type may still carry a number.
+        return generalNumber(value.toDouble());
+    default:
+        return value.toString();
+    }
 }
 
 bool isLargeObject(const Field &field, const QVariant &value)
