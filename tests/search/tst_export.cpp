@@ -57,6 +57,7 @@ private slots:
     void hungarianLettersInCodePage1250WithoutMark();
     void registerInItsOrderUnderItsFilter();
     void stopPartWay();
+    void rowsAsTheRegisterHoldsThem();
     void failedExportKeepsTheOlderFile();
     void charactersOutsideTheCodePage();
     void bareNameGoesToTheWorkingFolder();
@@ -194,6 +195,25 @@ void TestExport::stopPartWay()
     QVERIFY(lines.at(2).contains(QStringLiteral("\"Tölgyes Ház\"")));
     // Left where it stopped: on the first row not written.
     QCOMPARE(places.value(QStringLiteral("sorszam")).toInt(), 3);
+}
+
+void TestExport::rowsAsTheRegisterHoldsThem()
+{
+    QVERIFY(addFourPlaces(*m_store));
+    Table places(m_store->db, QStringLiteral("ugyfel"));
+    prepareRegister(places);
+    QVERIFY(places.open());
+    // Stored behind the register's back: it shows the rows it read, until refreshed.
+    QVERIFY(m_store->exec(QStringLiteral("INSERT INTO ugyfel (sorszam, ugyfel_nev) VALUES (0, 'Új hely')")));
+    QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET ugyfel_nev = 'Tölgyfa' WHERE sorszam = 2")));
+
+    const QString path = m_dir.filePath(QStringLiteral("behind.csv"));
+    QVERIFY(writeDelimited(places, path, {}).ok);
+    QStringList names;
+    for (const QString &line : exportedLines(path).mid(1))
+        names.append(line.section(QLatin1Char(';'), 1, 1));
+    QCOMPARE(names, (QStringList{QStringLiteral("\"Fenyő Lak\""), QStringLiteral("\"Tölgyfa\""),
+                                 QStringLiteral("\"Ároktő Vendégház\""), QStringLiteral("\"Fenyő Panzió\"")}));
 }
 
 void TestExport::failedExportKeepsTheOlderFile()
