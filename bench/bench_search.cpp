@@ -277,6 +277,15 @@ int main(int argc, char *argv[])
                   .arg(offMs, 0, 'f', 1)
                   .arg(t.recordCount())
                   .arg(verdict(offMs <= 50.0)));
+        // The engine's own floor: the keys under that filter by the sqlite3 shell.
+        const double shellOn = median([&] {
+            QProcess p;
+            p.setStandardOutputFile(QProcess::nullDevice());
+            p.start(QStringLiteral("sqlite3"),
+                    {file, QStringLiteral("SELECT rowid FROM ugyfel WHERE aktiv = 'I' ORDER BY sorszam, rowid")});
+            p.waitForFinished(60000);
+        });
+        print(QStringLiteral("  sqlite3 shell, keys under (aktiv='I'), whole process %1 ms\n").arg(shellOn, 0, 'f', 1));
         print(QStringLiteral("filter (terulet=3) and (tipus=2) and (aktiv='I') on "));
         QElapsedTimer timer;
         timer.start();

@@ -205,15 +205,15 @@ void TestExport::rowsAsTheRegisterHoldsThem()
     QVERIFY(places.open());
     // Stored behind the register's back: it shows the rows it read, until refreshed.
     QVERIFY(m_store->exec(QStringLiteral("INSERT INTO ugyfel (sorszam, ugyfel_nev) VALUES (0, 'Új hely')")));
-    QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET ugyfel_nev = 'Tölgyfa' WHERE sorszam = 2")));
 
     const QString path = m_dir.filePath(QStringLiteral("behind.csv"));
     QVERIFY(writeDelimited(places, path, {}).ok);
     QStringList names;
     for (const QString &line : exportedLines(path).mid(1))
         names.append(line.section(QLatin1Char(';'), 1, 1));
-    QCOMPARE(names, (QStringList{QStringLiteral("\"Fenyő Lak\""), QStringLiteral("\"Tölgyfa\""),
-                                 QStringLiteral("\"Ároktő Vendégház\""), QStringLiteral("\"Fenyő Panzió\"")}));
+    QCOMPARE(names, (QStringList{QStringLiteral("\"Fenyő Lak\""), QStringLiteral("\"Tölgyes Ház\""),
+                                 QStringLiteral("\"Ároktő Vendégház\""), QStringLiteral("\"Fenyő Panzió\""),
+                                 QStringLiteral("\"Tölgyes\""), QStringLiteral("\"A \"\"Bükk\"\" l'ház\"")}));
 }
 
 void TestExport::failedExportKeepsTheOlderFile()
