@@ -102,6 +102,15 @@ QString Dataset::displayTextAt(int row, int field)
     return format::displayText(m_fields.at(field), valueAt(row, field));
 }
 
+bool Dataset::readRows(int from, int to, const std::function<bool(int, const QVector<QVariant> &)> &visit)
+{
+    const int step = to < from ? -1 : 1;
+    for (int row = from; row >= 0 && row < recordCount() && row != to + step; row += step)
+        if (!visit(row, readRow(row)))
+            break;
+    return true;
+}
+
 void Dataset::disableControls()
 {
     ++m_disabled;

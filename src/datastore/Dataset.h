@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 namespace lodrin {
 
 // Rows in an order with one current row, as every window sees its data:
@@ -58,6 +60,12 @@ public:
         Q_UNUSED(index);
         return false;
     }
+    // Calls `visit` with rows `from` to `to` (both included; `to` below
+    // `from` walks upwards), each with its values in field order as stored,
+    // until it returns false. For long walks: a table reads them all in one
+    // statement instead of a page at a time. False, with lastError(), when
+    // the rows cannot be read.
+    virtual bool readRows(int from, int to, const std::function<bool(int row, const QVector<QVariant> &values)> &visit);
     QString displayTextAt(int row, int field);
 
     void disableControls();

@@ -270,17 +270,17 @@ QList<Table::OrderTerm> Table::orderTerms() const
     return terms;
 }
 
-QString Table::orderSql() const
+QString Table::orderSql(bool reversed) const
 {
     QStringList parts;
     for (const OrderTerm &t : orderTerms()) {
         // Bare column names: the planner matches these terms to the index expressions.
         QString term = t.caseInsensitive ? sortKeySql(t.column) : t.column;
-        if (t.descending)
+        if (t.descending != reversed)
             term += QStringLiteral(" DESC");
         parts.append(term);
     }
-    parts.append(QStringLiteral("rowid"));
+    parts.append(reversed ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -302,6 +302,31 @@ void Table::bindFilter(QSqlQuery &q) const
         q.addBindValue(c.value);
 }
 
+sqlite3 *Table::rawConnection() const
+{
+    const QVariant handle = connection().driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3 *const *>(handle.constData())
+               : nullptr;
+}
+
+void Table::bindFilter(sqlite3_stmt *stmt) const
+{
+    if (!m_filtered)
+        return;
+    int param = 1;
+    for (const FilterCondition &c : m_filterConditions) {
+        if (c.value.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(stmt, param++, c.value.toDouble());
+        } else if (c.value.typeId() == QMetaType::LongLong || c.value.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(stmt, param++, c.value.toLongLong());
+        } else {
+            const QByteArray text = c.value.toString().toUtf8();
+            sqlite3_bind_text(stmt, param++, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
 bool Table::reloadKeys(qint64 keepRowId, int fallbackIndex)
 {
     QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_table));
@@ -312,29 +337,14 @@ bool Table::reloadKeys(qint64 keepRowId, int fallbackIndex)
 
     // The keys of a whole table are read on every open and re-order: straight
     // through SQLite, which is much faster than a row at a time through QSqlQuery.
-    const QVariant handle = connection().driver()->handle();
-    sqlite3 *raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                       ? *static_cast<sqlite3 *const *>(handle.constData())
-                       : nullptr;
+    sqlite3 *raw = rawConnection();
     if (!raw)
         return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
     sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
         return fail(QString::fromUtf8(sqlite3_errmsg(raw)));
-    int param = 1;
-    if (m_filtered) {
-        for (const FilterCondition &c : std::as_const(m_filterConditions)) {
-            if (c.value.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(stmt, param++, c.value.toDouble());
-            } else if (c.value.typeId() == QMetaType::LongLong || c.value.typeId() == QMetaType::Int) {
-                sqlite3_bind_int64(stmt, param++, c.value.toLongLong());
-            } else {
-                const QByteArray text = c.value.toString().toUtf8();
-                sqlite3_bind_text(stmt, param++, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-        }
-    }
+    bindFilter(stmt);
     std::vector<qint64> keys;
     keys.reserve(std::max<size_t>(m_keys.size(), 1024));
     int rc;
@@ -483,6 +493,83 @@ bool Table::isRowUnreadable(int index) const
     if (index < 0 || index >= int(m_keys.size()) || m_cache.contains(m_keys[size_t(index)]))
         return false;
     return m_failedPages.contains(index - index % kPageSize);
+}
+
+bool Table::readRows(int from, int to, const std::function<bool(int, const QVector<QVariant> &)> &visit)
+{
+    const int count = int(m_keys.size());
+    if (from < 0 || from >= count)
+        return true;
+    to = std::clamp(to, 0, count - 1);
+    const int step = to < from ? -1 : 1;
+    sqlite3 *raw = rawConnection();
+    if (!raw)
+        return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
+
+    // One statement in the cursor's own order (reversed for an upward walk),
+    // from the first row wanted on; the row ids are checked against the keys.
+    QString sql = QStringLiteral("SELECT %1 FROM %2 t").arg(selectListSql(), quoted(m_table));
+    const QString where = whereSql();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    sql += QStringLiteral(" ORDER BY %1 LIMIT -1 OFFSET %2").arg(orderSql(step < 0)).arg(step < 0 ? count - 1 - from : from);
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        return fail(QString::fromUtf8(sqlite3_errmsg(raw)));
+    bindFilter(stmt);
+
+    int row = from;
+    const auto inRange = [&] { return step > 0 ? row <= to : row >= to; };
+    QVector<QVariant> values(m_fields.size());
+    int rc = SQLITE_ROW;
+    while (inRange() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        // Changed behind this cursor's back: the rest as a page read gives it.
+        if (sqlite3_column_int64(stmt, 0) != m_keys[size_t(row)])
+            break;
+        int col = 1;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const Field &f = m_fields.at(i);
+            if (f.kind == Field::Kind::Calculated)
+                continue;
+            QVariant v;
+            switch (sqlite3_column_type(stmt, col)) {
+            case SQLITE_INTEGER: v = qlonglong(sqlite3_column_int64(stmt, col)); break;
+            case SQLITE_FLOAT: v = sqlite3_column_double(stmt, col); break;
+            case SQLITE_TEXT:
+                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
+                                      sqlite3_column_bytes(stmt, col));
+                // Text as stored is already what the field holds.
+                if (f.type == FieldType::Text || f.type == FieldType::Memo) {
+                    values[i] = std::move(v);
+                    ++col;
+                    continue;
+                }
+                break;
+            case SQLITE_BLOB:
+                v = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, col)), sqlite3_column_bytes(stmt, col));
+                break;
+            default: break;
+            }
+            values[i] = format::fromStorage(f.type, v);
+            ++col;
+        }
+        applyCalculated(values);
+        if (!visit(row, values)) {
+            sqlite3_finalize(stmt);
+            return true;
+        }
+        row += step;
+    }
+    const bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    const QString message = failed ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString();
+    sqlite3_finalize(stmt);
+    if (failed)
+        return fail(message);
+    for (; inRange(); row += step)
+        if (!visit(row, readRow(row)))
+            break;
+    return true;
 }
 
 qint64 Table::currentRowId() const

@@ -10,6 +10,9 @@
 
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace lodrin {
 
 class Database;
@@ -57,6 +60,7 @@ public:
     int recordCount() const override { return int(m_keys.size()); }
     QVariant valueAt(int row, int field) override;
     bool isRowUnreadable(int index) const override;
+    bool readRows(int from, int to, const std::function<bool(int row, const QVector<QVariant> &values)> &visit) override;
     // The internal row identity of the current row (0 when none).
     qint64 currentRowId() const;
     bool moveToRowId(qint64 rowId);
@@ -89,9 +93,11 @@ private:
 
     bool loadStructure();
     bool reloadKeys(qint64 keepRowId, int fallbackIndex);
-    QString orderSql() const;
+    QString orderSql(bool reversed = false) const;
     QString whereSql() const;
     void bindFilter(class QSqlQuery &q) const;
+    void bindFilter(sqlite3_stmt *stmt) const;
+    sqlite3 *rawConnection() const;
     QList<OrderTerm> orderTerms() const;
     bool fetchPage(int index);
     // The row from the cache or its page; `retry` reads a page again that

@@ -159,6 +159,7 @@ void Tfrm_Main::createActions()
             }
             run(*this);
         });
+        a->setCheckable(row.checkable);
         if (row.needsPlace)
             m_placeActions.append(a);
     }
@@ -238,7 +239,7 @@ QWidget *Tfrm_Main::buildSearchBar()
     connect(m_search, &QLineEdit::textChanged, this, &Tfrm_Main::quickSearch);
     bar->addWidget(m_search);
     bar->addSeparator();
-    bar->addAction(action(QStringLiteral("aKeres")));
+    fill(bar, registerFindBar());
     bar->addSeparator();
 
     auto *orderButton = new QToolButton(bar);

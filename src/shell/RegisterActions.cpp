@@ -5,6 +5,9 @@
 #include "BookersRegister.h"
 #include "BookingList.h"
 #include "CodeLists.h"
+#include "ExportWindow.h"
+#include "FilterWindow.h"
+#include "FindWindow.h"
 #include "HelpCommands.h"
 #include "LabelLayouts.h"
 #include "Labels.h"
@@ -40,8 +43,22 @@ const RegisterAction kActions[] = {
     {"aTorol", "Töröl", kPlaces, "Ctrl+Del", IconId::Delete, false, [](Tfrm_Main &w) { deletePlace(w.places(), &w); }},
     {"aFrissit", "Frissít", kPlaces, "F5", IconId::Refresh, false, [](Tfrm_Main &w) { refreshPlaces(w.places(), &w); }},
     {"aKeres", "Keresés", kPlaces, "Ctrl+F", IconId::Search, false, [](Tfrm_Main &w) { w.focusQuickSearch(); }},
+    {"aKeres2", "Részletes keresés", kPlaces, "Ctrl+T", IconId::DetailSearch, false,
+     [](Tfrm_Main &w) {
+         if (w.places().isOpen())
+             KeresNyit(w.places(), w.frameGeometry().bottomRight(), &w);
+     }},
+    {"aSzakSzur", "Szűrés", kPlaces, "Ctrl+S", IconId::Filter, false,
+     [](Tfrm_Main &w) {
+         // The mark follows the table: a cancelled dialog leaves it as it was.
+         const bool filtered = SzuresValtas(w.places(), w.database(), &w);
+         w.action(QStringLiteral("aSzakSzur"))->setChecked(filtered);
+     },
+     nullptr, false, true},
     {"aLevelNeki", "Levelet neki...", kPlaces, "Ctrl+L", IconId::Mail, false,
      [](Tfrm_Main &w) { writeToContact(w.places(), &w); }},
+    {"aExcelbe", "Excelbe", kPlaces, "Ctrl+E", std::nullopt, false,
+     [](Tfrm_Main &w) { HataroltExport(w.places(), QStringLiteral("Lodrin.csv"), &w); }},
     {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](Tfrm_Main &w) { w.close(); }, nullptr, true},
 
     {"aCimke", "Címke nyomtatás", kPlaces, "", IconId::Label, false,
@@ -145,6 +162,12 @@ const ActionList &registerIconBar()
 {
     static const ActionList bar{"", {"aFrissit", "|", "aZiradadu", "|", "aBeallit", "|", "aSugo", "aFontos", "|",
                                      "aHonlap", "aDeziveva", "|", "aBezar"}};
+    return bar;
+}
+
+const ActionList &registerFindBar()
+{
+    static const ActionList bar{"", {"aKeres", "aKeres2", "aSzakSzur"}};
     return bar;
 }
 

@@ -27,6 +27,8 @@ struct RegisterAction
     // Still of use once the database is closed (after an archive); any other
     // action then only says that it is closed.
     bool withoutDatabase = false;
+    // Shows a state with its check mark; `run` keeps the mark true.
+    bool checkable = false;
 };
 
 // Every action of the register window except the four orders.
@@ -55,8 +57,9 @@ struct DropDown
 const std::vector<DropDown> &registerDropDowns();
 // The icon bar beside the main menu.
 const ActionList &registerIconBar();
-// The bar over the grid, after the quick search, the find actions and the
-// order button.
+// The bar over the grid: the find actions after the quick search, and the
+// place actions after the order button.
+const ActionList &registerFindBar();
 const ActionList &registerPlaceBar();
 
 } // namespace lodrin

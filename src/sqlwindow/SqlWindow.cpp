@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "Dialogs.h"
+#include "ExportWindow.h"
 #include "Icons.h"
 #include "Look.h"
 #include "PagedQuery.h"
@@ -173,6 +174,10 @@ void Tfrm_SQL::createActions()
     connect(action(QStringLiteral("aMegnyit")), &QAction::triggered, this, &Tfrm_SQL::openSql);
     connect(action(QStringLiteral("aMent")), &QAction::triggered, this, &Tfrm_SQL::saveSql);
     connect(action(QStringLiteral("aFuttat")), &QAction::triggered, this, &Tfrm_SQL::run);
+    connect(action(QStringLiteral("aExport")), &QAction::triggered, this, [this] {
+        if (m_result->isOpen())
+            HataroltExport(*m_result, QString(), this);
+    });
     connect(action(QStringLiteral("aBezar")), &QAction::triggered, this, &QDialog::accept);
     connect(action(QStringLiteral("aKivag")), &QAction::triggered, this, [this] { editorCommand(&QsciScintilla::cut); });
     connect(action(QStringLiteral("aMasol")), &QAction::triggered, this, [this] { editorCommand(&QsciScintilla::copy); });

@@ -11,6 +11,7 @@
 #include "TestStore.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -350,7 +351,8 @@ private slots:
             return out;
         };
         QCOMPARE(names(QStringLiteral("Szálláshelyek")),
-                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aCimke", "|", "aKeres", "|", "aLevelNeki", "|", "aBezar"}));
+                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aCimke", "|", "aKeres2", "aKeres", "aSzakSzur", "|",
+                              "aLevelNeki", "aExcelbe", "|", "aBezar"}));
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}));
         QCOMPARE(names(QStringLiteral("Nyomtatások")), QStringList({"aNyomtat", "aTeljes"}));
@@ -390,6 +392,33 @@ private slots:
         QCOMPARE(runs.at(0).output, report::Output::Preview);
         QCOMPARE(runs.at(1).output, report::Output::Preview);
         QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Barack")); // the place stays current
+    }
+
+    void filterAndExportWorkOnTheRegister()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("Alma"), QStringLiteral("I")}, {QStringLiteral("Barack"), QStringLiteral("N")}})));
+        open();
+        QAction *filter = m_window->action(QStringLiteral("aSzakSzur"));
+        QVERIFY(filter->isCheckable() && !filter->isChecked());
+        test::whenModal([](QWidget *w) {
+            QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->isChecked()); // active places only
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        });
+        filter->trigger();
+        QVERIFY(filter->isChecked());
+        QCOMPARE(panel(0), QStringLiteral("1 / 1"));
+
+        QString proposed;
+        test::whenModal([&proposed](QWidget *w) {
+            proposed = w->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        m_window->action(QStringLiteral("aExcelbe"))->trigger();
+        QCOMPARE(proposed, QStringLiteral("Lodrin.csv"));
+
+        filter->trigger(); // off again, without a dialog
+        QVERIFY(!filter->isChecked());
+        QCOMPARE(panel(0), QStringLiteral("2 / 1"));
     }
 
     void columnsFollowTheirShares()

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "DataGrid.h"
+#include "GuiTest.h"
 #include "Dialogs.h"
 #include "PagedQuery.h"
 #include "Seged.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QtTest>
@@ -188,6 +191,29 @@ private slots:
         shown = DialogSeam::takeShown();
         QCOMPARE(shown.last().kind, DialogSeam::Kind::Error);
         QCOMPARE(editor()->text(), QStringLiteral("-- Őszi ütemű\nSELECT 'tükörfúrógép'\n"));
+    }
+
+    void exportWritesTheOpenResult()
+    {
+        editor()->setText(QStringLiteral("SELECT u.sorszam, u.ugyfel_nev, v.sorszam FROM ugyfel u JOIN ugyfel v ON v.sorszam = u.sorszam"));
+        trigger("aFuttat");
+        const QString path = QDir(m_program.path()).filePath(QStringLiteral("eredmeny.csv"));
+        QString proposed = QStringLiteral("?");
+        test::whenModal([&](QWidget *w) {
+            auto *name = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+            proposed = name->text();
+            name->setText(path);
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+            QTRY_VERIFY(QFile::exists(path));
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
+        });
+        trigger("aExport");
+        QCOMPARE(proposed, QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.first(), QByteArray("\"sorszam\";\"ugyfel_nev\";\"sorszam_1\";\r"));
+        QCOMPARE(lines.at(1), QByteArray("\"1\";\"Alma\";\"1\";\r"));
     }
 
     void commandsReachTheWindowsUnderneath()
