@@ -4,9 +4,11 @@
 #include "BookersRegister.h"
 #include "BookingList.h"
 #include "CodeLists.h"
+#include "DocumentsWindow.h"
 #include "LabelLayouts.h"
 #include "Labels.h"
 #include "MainWindow.h"
+#include "NotesWindow.h"
 #include "PlaceCommands.h"
 #include "PlaceReports.h"
 #include "Seged.h"
@@ -39,6 +41,12 @@ const RegisterAction kActions[] = {
     {"aLevelNeki", "Levelet neki...", kPlaces, "Ctrl+L", IconId::Mail, false,
      [](Tfrm_Main &w) { writeToContact(w.places(), &w); }},
     {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](Tfrm_Main &w) { w.close(); }},
+    {"aCsatolt", "Csatolt dokumentumok", kPlaces, "F3", IconId::Attach, true,
+     [](Tfrm_Main &w) { showAttachedDocuments(w.database(), w.places(), &w); }},
+    {"aMegjegyzes", "Megjegyzések", kPlaces, "Ctrl+M", IconId::Notes, true,
+     [](Tfrm_Main &w) { MegjegyzesNyit(w.database(), w.places(), &w); }},
+    {"aMegjegyzesUj", "Új megjegyzés", kPlaces, "Ctrl+Shift+M", std::nullopt, true,
+     [](Tfrm_Main &w) { addQuickNote(w.database(), w.places(), &w); }},
 
     {"aCimke", "Címke nyomtatás", kPlaces, "", IconId::Label, false,
      [](Tfrm_Main &w) { CimkeValasztNyomtat(w.database(), w.places(), &w); }},
@@ -116,6 +124,7 @@ const std::vector<DropDown> &registerDropDowns()
     static const std::vector<DropDown> dropDowns{
         {"aTeljes",
          {{"Nyomtatási kép", {"aNyomtatKep", "aAdatlap"}}, {"Nyomtatás", {"aTeljes", "aNyomtat"}}, {"", {"|", "aExcelbe"}}}},
+        {"aMegjegyzes", {{"", {"aMegjegyzes", "aMegjegyzesUj"}}}},
     };
     return dropDowns;
 }

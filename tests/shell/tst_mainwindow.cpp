@@ -350,7 +350,8 @@ private slots:
             return out;
         };
         QCOMPARE(names(QStringLiteral("Szálláshelyek")),
-                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aCimke", "|", "aKeres", "|", "aLevelNeki", "|", "aBezar"}));
+                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "|", "aCimke", "|",
+                              "aKeres", "|", "aLevelNeki", "|", "aBezar"}));
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}));
         QCOMPARE(names(QStringLiteral("Nyomtatások")), QStringList({"aNyomtat", "aTeljes"}));
