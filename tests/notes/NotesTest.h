@@ -56,6 +56,23 @@ protected:
     std::unique_ptr<Table> m_places;
 };
 
+// The message boxes shown since the last call, as shownBoxes() gives them;
+// the file dialogs among them left out.
+inline QStringList messagesShown()
+{
+    QStringList out;
+    for (const DialogSeam::Shown &s : DialogSeam::takeShown()) {
+        const char *kind = s.kind == DialogSeam::Kind::Error      ? "Error"
+                           : s.kind == DialogSeam::Kind::Info     ? "Info"
+                           : s.kind == DialogSeam::Kind::Question ? "Question"
+                           : s.kind == DialogSeam::Kind::Input    ? "Input"
+                                                                  : nullptr;
+        if (kind)
+            out.append(QStringLiteral("%1|%2|%3").arg(QLatin1String(kind), s.caption, s.text));
+    }
+    return out;
+}
+
 inline QStringList actionTexts(const QList<QAction *> &actions)
 {
     QStringList out;

@@ -292,7 +292,7 @@ void TestJournal::editorKeysFocusAndEditActions()
     QCOMPARE(title, QStringLiteral("Megjegyzés szerkesztés"));
     QCOMPARE(tools, QStringList({"Kivág", "Másol", "Beilleszt", "|", "Visszavon", "|", "Elfogad", "Bezár"}));
     QCOMPARE(memoMenu, QStringList({"Visszavon", "|", "Kivág", "Másol", "Beilleszt", "|", "Elfogad", "Bezár"}));
-    QCOMPARE(focusPath, QStringList({"qt_spinbox_lineedit", "rovid", "megjegyzes", "megjegyzes"}));
+    QCOMPARE(focusPath, QStringList({"datum", "rovid", "megjegyzes", "megjegyzes"}));
     QCOMPARE(shortColour, EditorBehaviour::highlightColor());
     QVERIFY(memoHighlighted);
     // Undo, cut, copy, paste: nothing in the picker; undo after typing; cut
