@@ -51,7 +51,7 @@ EditActions::EditActions(QWidget *window)
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &EditActions::update);
-    follow(QApplication::focusWidget());
+    update(); // off until a line edit or memo of the window has the focus
 }
 
 QAction *EditActions::make(const char *name, const QString &caption, const QKeySequence &key)

@@ -12,6 +12,7 @@
 #include "TestStore.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -93,6 +94,9 @@ void TestRegisterNotes::quickNoteIsInTheJournalNextTime()
     QCOMPARE(strip, QStringLiteral("Tóparti Ház"));
 
     QStringList listed;
+    // The offscreen platform does not hand the activation back as a window manager does.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     onWindow(QStringLiteral("frm_Megjegyzes"), [&](QDialog *journal) { listed = shownRows(journal); });
     QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy. MM. dd."));
