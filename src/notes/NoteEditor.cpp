@@ -21,7 +21,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <memory>
 
 namespace lodrin {
 
@@ -75,9 +74,9 @@ Tfrm_Megjegyzes_Szerkeszt::Tfrm_Megjegyzes_Szerkeszt(Table &notes, Table &places
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);
     m_date = look::datePicker(QStringLiteral("datum"), body);
-    m_short = new QLineEdit(body);
-    m_short->setObjectName(QStringLiteral("rovid"));
-    m_binder->bind(m_short, QStringLiteral("rovid"));
+    auto *shortText = new QLineEdit(body);
+    shortText->setObjectName(QStringLiteral("rovid"));
+    m_binder->bind(shortText, QStringLiteral("rovid"));
     m_memo = new QPlainTextEdit(body);
     m_memo->setObjectName(QStringLiteral("megjegyzes"));
     m_memo->setFont(look::fixedPitchFont());
@@ -86,12 +85,12 @@ Tfrm_Megjegyzes_Szerkeszt::Tfrm_Megjegyzes_Szerkeszt(Table &notes, Table &places
     grid->addWidget(new QLabel(QStringLiteral("dátum"), body), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("rövid leírás"), body), 0, 1);
     grid->addWidget(m_date, 1, 0);
-    grid->addWidget(m_short, 1, 1);
+    grid->addWidget(shortText, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("megjegyzés szövege"), body), 2, 0, 1, 2);
     grid->addWidget(m_memo, 3, 0, 1, 2);
     layout->addWidget(body, 1);
-    setTabOrder(m_date, m_short);
-    setTabOrder(m_short, m_memo);
+    setTabOrder(m_date, shortText);
+    setTabOrder(shortText, m_memo);
 
     m_memoMenu = new QMenu(this);
     m_memoMenu->setObjectName(QStringLiteral("memoMenu"));

@@ -4,7 +4,6 @@
 #include <QDialog>
 
 class QDateEdit;
-class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 
@@ -44,7 +43,6 @@ private:
     DataBinder *m_binder;
     EditActions *m_edit;
     QDateEdit *m_date = nullptr;
-    QLineEdit *m_short = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     QMenu *m_memoMenu = nullptr;
     bool m_placed = false;
