@@ -24,33 +24,6 @@
 #include <QVBoxLayout>
 
 namespace lodrin {
-namespace {
-
-const QString kDateFormat = QStringLiteral("yyyy. MM. dd.");
-
-// A date edit that Tab (and so Enter) leaves at once, instead of stepping
-// through its year, month and day first; the arrow keys still move between them.
-class DatePicker : public QDateEdit
-{
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
-
-QDateEdit *datePicker(const QString &name, QWidget *parent)
-{
-    auto *picker = new DatePicker(parent);
-    picker->setObjectName(name);
-    // Up-down buttons, no calendar drop-down.
-    picker->setCalendarPopup(false);
-    picker->setDisplayFormat(kDateFormat);
-    picker->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
-    return picker;
-}
-
-} // namespace
 
 Tfrm_Foglal_Szerkeszt::Tfrm_Foglal_Szerkeszt(Table &bookings, Table &places, QWidget *parent)
     : QDialog(parent), m_bookings(bookings), m_places(places),
@@ -109,8 +82,8 @@ QWidget *Tfrm_Foglal_Szerkeszt::buildBookingPage()
         bold.setBold(true);
         e->setFont(bold);
     }
-    m_from = datePicker(QStringLiteral("dat_tol"), page);
-    m_to = datePicker(QStringLiteral("dat_ig"), page);
+    m_from = look::datePicker(QStringLiteral("dat_tol"), page);
+    m_to = look::datePicker(QStringLiteral("dat_ig"), page);
     auto *nights = boundEdit(QStringLiteral("nap"), page);
     auto *adults = boundEdit(QStringLiteral("letszam_felnott"), page);
     auto *children = boundEdit(QStringLiteral("letszam_gyerek"), page);

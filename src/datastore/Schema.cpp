@@ -181,7 +181,9 @@ QList<TableDef> buildTables()
     t.append({QStringLiteral("ugyf_megj"),
               {col("ugyf_megj", Auto), col("ugyfel", I), col("datum", D, 0, QStringLiteral("dátum")),
                col("rovid", T, 50, QStringLiteral("rövid leírás")), col("megjegyzes", M)},
-              {QStringLiteral("ugyf_megj")}, {plain("idx_datum_desc", {QStringLiteral("datum")}, true)},
+              {QStringLiteral("ugyf_megj")},
+              // Newest first; of the notes of one day, the one entered last.
+              {plain("idx_datum_desc", {QStringLiteral("datum"), QStringLiteral("ugyf_megj")}, true)},
               {plain("hx_ugyf_megj_ugyfel", {QStringLiteral("ugyfel")})}});
 
     t.append({QStringLiteral("emil"),

@@ -1,5 +1,6 @@
 #include "Look.h"
 
+#include <QDateEdit>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,18 @@
 #include <QVBoxLayout>
 
 namespace lodrin::look {
+namespace {
+
+class DatePicker : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+} // namespace
 
 QFont fixedPitchFont()
 {
@@ -36,6 +49,16 @@ void makeFindBox(QLineEdit *edit)
     QFont f = edit->font();
     f.setBold(true);
     edit->setFont(f);
+}
+
+QDateEdit *datePicker(const QString &objectName, QWidget *parent)
+{
+    auto *picker = new DatePicker(parent);
+    picker->setObjectName(objectName);
+    picker->setCalendarPopup(false);
+    picker->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    picker->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    return picker;
 }
 
 QHBoxLayout *okCancelRow(QWidget *parent, QPushButton **ok, QPushButton **cancel)

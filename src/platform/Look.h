@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+class QDateEdit;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,11 @@ QLabel *captionLabel(const QString &text);
 
 // A find-as-you-type box: money-green background, bold text.
 void makeFindBox(QLineEdit *edit);
+
+// A date picker with up-down buttons and no calendar, in Hungarian date form.
+// Tab (and so Enter) leaves it at once instead of stepping through its year,
+// month and day; the arrow keys still move between them.
+QDateEdit *datePicker(const QString &objectName, QWidget *parent);
 
 // "OK" and "Mégsem" at the right of a row, named btnOK and btnMegsem.
 // Neither is a default button: Enter moves between controls and must never

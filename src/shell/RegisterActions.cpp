@@ -5,6 +5,7 @@
 #include "BookersRegister.h"
 #include "BookingList.h"
 #include "CodeLists.h"
+#include "DocumentsWindow.h"
 #include "ExportWindow.h"
 #include "FilterWindow.h"
 #include "FindWindow.h"
@@ -13,6 +14,7 @@
 #include "Labels.h"
 #include "MainWindow.h"
 #include "NewsletterCommand.h"
+#include "NotesWindow.h"
 #include "PlaceCommands.h"
 #include "PlaceReports.h"
 #include "Seged.h"
@@ -60,6 +62,12 @@ const RegisterAction kActions[] = {
     {"aExcelbe", "Excelbe", kPlaces, "Ctrl+E", std::nullopt, false,
      [](Tfrm_Main &w) { HataroltExport(w.places(), QStringLiteral("Lodrin.csv"), &w); }},
     {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](Tfrm_Main &w) { w.close(); }, nullptr, true},
+    {"aCsatolt", "Csatolt dokumentumok", kPlaces, "F3", IconId::Attach, true,
+     [](Tfrm_Main &w) { showAttachedDocuments(w.database(), w.places(), &w); }},
+    {"aMegjegyzes", "Megjegyzések", kPlaces, "Ctrl+M", IconId::Notes, true,
+     [](Tfrm_Main &w) { MegjegyzesNyit(w.database(), w.places(), &w); }},
+    {"aMegjegyzesUj", "Új megjegyzés", kPlaces, "Ctrl+Shift+M", std::nullopt, true,
+     [](Tfrm_Main &w) { addQuickNote(w.database(), w.places(), &w); }},
 
     {"aCimke", "Címke nyomtatás", kPlaces, "", IconId::Label, false,
      [](Tfrm_Main &w) { CimkeValasztNyomtat(w.database(), w.places(), &w); }},
@@ -154,6 +162,7 @@ const std::vector<DropDown> &registerDropDowns()
     static const std::vector<DropDown> dropDowns{
         {"aTeljes",
          {{"Nyomtatási kép", {"aNyomtatKep", "aAdatlap"}}, {"Nyomtatás", {"aTeljes", "aNyomtat"}}, {"", {"|", "aExcelbe"}}}},
+        {"aMegjegyzes", {{"", {"aMegjegyzes", "aMegjegyzesUj"}}}},
     };
     return dropDowns;
 }

@@ -138,8 +138,9 @@ void TestTableOrder::orderByIndexNameNewestFirst()
     Table t(store.db, "ugyf_megj");
     t.setIndexName("idx_datum_desc");
     QVERIFY2(t.open(), qPrintable(t.lastError()));
+    // Of two notes of one day, the one entered later comes first.
     QCOMPARE(columnInOrder(t, "rovid"),
-             (QStringList{"márciusi első", "márciusi második", "februári", "januári", "szilveszteri"}));
+             (QStringList{"márciusi második", "márciusi első", "februári", "januári", "szilveszteri"}));
     QCOMPARE(t.value("datum").toDate(), QDate(2025, 3, 1));
 }
 

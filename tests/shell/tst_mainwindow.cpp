@@ -351,8 +351,8 @@ private slots:
             return out;
         };
         QCOMPARE(names(QStringLiteral("Szálláshelyek")),
-                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aCimke", "|", "aKeres2", "aKeres", "aSzakSzur", "|",
-                              "aLevelNeki", "aExcelbe", "|", "aBezar"}));
+                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "|", "aCimke", "|", "aKeres2",
+                              "aKeres", "aSzakSzur", "|", "aLevelNeki", "aExcelbe", "|", "aBezar"}));
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}));
         QCOMPARE(names(QStringLiteral("Nyomtatások")), QStringList({"aNyomtat", "aTeljes"}));

@@ -7,8 +7,10 @@
 #include "CodeLists.h"
 #include "Database.h"
 #include "DatasetRows.h"
+#include "DocumentsWindow.h"
 #include "Labels.h"
 #include "MainWindow.h"
+#include "NotesWindow.h"
 #include "PlaceEditor.h"
 #include "PlaceReports.h"
 #include "ReportFonts.h"
@@ -108,6 +110,9 @@ int main(int argc, char *argv[])
         window->grab().save(out.filePath(QStringLiteral("main.png")));
         shootModal(out, QStringLiteral("place-editor.png"), [window] { window->action(QStringLiteral("aSzerkeszt"))->trigger(); });
         shootModal(out, QStringLiteral("bookings.png"), [window, &db] { lodrin::FoglalNyit(db, window->places(), window); });
+        shootModal(out, QStringLiteral("notes.png"), [window, &db] { lodrin::MegjegyzesNyit(db, window->places(), window); });
+        shootModal(out, QStringLiteral("documents.png"),
+                   [window, &db] { lodrin::showAttachedDocuments(db, window->places(), window); });
         shootModal(out, QStringLiteral("place-types.png"), [window, &db] { lodrin::TorzsTipusNyit(db, -1, false, window); });
         writeReports(out, db, window->places());
         app.quit();

@@ -1,0 +1,193 @@
+#include "NotesWindow.h"
+
+#include "DataBinder.h"
+#include "DataGrid.h"
+#include "Dialogs.h"
+#include "Icons.h"
+#include "NoteEditor.h"
+#include "NotesStore.h"
+#include "ShortcutPriority.h"
+#include "Table.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace lodrin {
+Tfrm_Megjegyzes::Tfrm_Megjegyzes(Database &db, Table &places, int placeKey, QWidget *parent)
+    : QDialog(parent), m_places(places), m_placeKey(placeKey), m_notes(new Table(db, QStringLiteral("ugyf_megj"), this))
+{
+    setObjectName(QStringLiteral("frm_Megjegyzes"));
+    setWindowTitle(QStringLiteral("Megjegyzések"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setFixedSize(620, 480);
+
+    prepareJournal(*m_notes, placeKey);
+    if (!m_notes->open())
+        return; // the opener reports it and shows nothing
+
+    QAction *aUj = makeAction(QStringLiteral("aUj"), QStringLiteral("Új"), Qt::Key_Insert, icon(IconId::New));
+    QAction *aSzerkeszt = makeAction(QStringLiteral("aSzerkeszt"), QStringLiteral("Szerkeszt"), Qt::Key_F2,
+                                     icon(IconId::Edit));
+    QAction *aTorol = makeAction(QStringLiteral("aTorol"), QStringLiteral("Töröl"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                                 icon(IconId::Delete));
+    QAction *aBezar = makeAction(QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape, icon(IconId::Close));
+    connect(aUj, &QAction::triggered, this, &Tfrm_Megjegyzes::newNote);
+    connect(aSzerkeszt, &QAction::triggered, this, &Tfrm_Megjegyzes::editCurrentNote);
+    connect(aTorol, &QAction::triggered, this, &Tfrm_Megjegyzes::deleteNote);
+    connect(aBezar, &QAction::triggered, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly); // the captions show as hints
+    toolBar->setIconSize(QSize(20, 20));
+    toolBar->addActions({aUj, aSzerkeszt, aTorol});
+    toolBar->addSeparator();
+    toolBar->addAction(aBezar);
+    layout->addWidget(toolBar);
+
+    auto *strip = new QWidget(this);
+    auto *stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(6, 3, 6, 3);
+    stripRow->addWidget(new QLabel(QStringLiteral("szálláshely:"), strip));
+    auto *placeName = new QLabel(strip);
+    placeName->setObjectName(QStringLiteral("lbl_ugyfel_nev"));
+    QFont bold = placeName->font();
+    bold.setBold(true);
+    placeName->setFont(bold);
+    (new DataBinder(&m_places, this))->bind(placeName, QStringLiteral("ugyfel_nev"));
+    stripRow->addWidget(placeName, 1);
+    layout->addWidget(strip);
+
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setChildrenCollapsible(false);
+    m_grid = new DataGrid(m_notes, {{QStringLiteral("datum"), QStringLiteral("dátum")},
+                                    {QStringLiteral("rovid"), QStringLiteral("rövid leírás")}},
+                          splitter);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setColumnWidth(0, m_grid->fontMetrics().horizontalAdvance(QStringLiteral("0000. 00. 00.")) + 16);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    connect(m_grid, &QAbstractItemView::doubleClicked, aSzerkeszt, &QAction::trigger);
+
+    auto *memo = new QPlainTextEdit(splitter);
+    memo->setObjectName(QStringLiteral("megjegyzes"));
+    memo->setReadOnly(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    (new DataBinder(m_notes, this))->bind(memo, QStringLiteral("megjegyzes"));
+    splitter->addWidget(m_grid);
+    splitter->addWidget(memo);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("popup"));
+    m_popup->addActions({aUj, aSzerkeszt, aTorol});
+    m_popup->addSeparator();
+    m_popup->addAction(aBezar);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+
+    ShortcutPriority::install(this);
+}
+
+Tfrm_Megjegyzes::~Tfrm_Megjegyzes()
+{
+    m_notes->cancel();
+    m_notes->close();
+}
+
+QAction *Tfrm_Megjegyzes::makeAction(const QString &name, const QString &caption, const QKeySequence &shortcut,
+                                     QIcon image)
+{
+    auto *a = new QAction(image, caption, this);
+    a->setObjectName(name);
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setToolTip(caption);
+    a->setStatusTip(caption);
+    addAction(a);
+    return a;
+}
+
+QAction *Tfrm_Megjegyzes::action(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void Tfrm_Megjegyzes::newNote()
+{
+    editNote(*m_notes, m_places, m_placeKey, true, this);
+}
+
+void Tfrm_Megjegyzes::editCurrentNote()
+{
+    editNote(*m_notes, m_places, m_placeKey, false, this);
+}
+
+void Tfrm_Megjegyzes::deleteNote()
+{
+    if (m_notes->isEmpty())
+        return;
+    if (!Kerdez(QStringLiteral("Valóban töröljem a sort?"), QStringLiteral("Megerősítés"), this))
+        return;
+    if (!m_notes->remove())
+        HibaUzenet(m_notes->lastError(), this);
+}
+
+void Tfrm_Megjegyzes::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        if (QScreen *s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void MegjegyzesNyit(Database &db, Table &places, QWidget *parent)
+{
+    const int place = currentPlaceKey(places);
+    if (place == 0)
+        return;
+    Tfrm_Megjegyzes window(db, places, place, parent);
+    if (!window.notes().isOpen()) {
+        HibaUzenet(window.notes().lastError(), parent);
+        return;
+    }
+    window.exec();
+}
+
+void addQuickNote(Database &db, Table &places, QWidget *parent)
+{
+    const int place = currentPlaceKey(places);
+    if (place == 0)
+        return;
+    // A cursor of its own, open only while the note is added. Filtered to the
+    // place, so that storing the note re-reads that place's notes rather
+    // than the keys of every note in the register.
+    Table notes(db, QStringLiteral("ugyf_megj"));
+    prepareJournal(notes, place);
+    if (!notes.open()) {
+        HibaUzenet(notes.lastError(), parent);
+        return;
+    }
+    editNote(notes, places, place, true, parent);
+    notes.close();
+}
+
+} // namespace lodrin
