@@ -35,6 +35,8 @@ void preparePlaceNotes(Query &query, int placeKey)
                                 "WHERE ugyf_megj.ugyfel = :ugyfel "
                                 "ORDER BY ugyf_megj.datum DESC, ugyf_megj.ugyf_megj DESC"));
     query.bindValue(QStringLiteral(":ugyfel"), placeKey);
+    // "datum" is a date here, though the login log's column of that name is not.
+    query.setFieldType(QStringLiteral("datum"), FieldType::Date);
 }
 
 void prepareDocuments(Table &links, int placeKey)

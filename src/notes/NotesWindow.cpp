@@ -1,5 +1,7 @@
 #include "NotesWindow.h"
 
+#include "NotesReport.h"
+
 #include "DataBinder.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
@@ -38,7 +40,13 @@ Tfrm_Megjegyzes::Tfrm_Megjegyzes(Database &db, Table &places, int placeKey, QWid
                                      icon(IconId::Edit));
     QAction *aTorol = makeAction(QStringLiteral("aTorol"), QStringLiteral("Töröl"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                                  icon(IconId::Delete));
+    QAction *aNyomtatKep = makeAction(QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
+                                      QKeySequence(Qt::CTRL | Qt::Key_K), icon(IconId::Search));
+    QAction *aNyomtat = makeAction(QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                                   icon(IconId::Print));
     QAction *aBezar = makeAction(QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape, icon(IconId::Close));
+    connect(aNyomtatKep, &QAction::triggered, this, [this, database = &db] { MegjegyzesNyomtat(*database, m_placeKey, false, this); });
+    connect(aNyomtat, &QAction::triggered, this, [this, database = &db] { MegjegyzesNyomtat(*database, m_placeKey, true, this); });
     connect(aUj, &QAction::triggered, this, &Tfrm_Megjegyzes::newNote);
     connect(aSzerkeszt, &QAction::triggered, this, &Tfrm_Megjegyzes::editCurrentNote);
     connect(aTorol, &QAction::triggered, this, &Tfrm_Megjegyzes::deleteNote);
@@ -53,6 +61,8 @@ Tfrm_Megjegyzes::Tfrm_Megjegyzes(Database &db, Table &places, int placeKey, QWid
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly); // the captions show as hints
     toolBar->setIconSize(QSize(20, 20));
     toolBar->addActions({aUj, aSzerkeszt, aTorol});
+    toolBar->addSeparator();
+    toolBar->addActions({aNyomtatKep, aNyomtat});
     toolBar->addSeparator();
     toolBar->addAction(aBezar);
     layout->addWidget(toolBar);
@@ -95,6 +105,8 @@ Tfrm_Megjegyzes::Tfrm_Megjegyzes(Database &db, Table &places, int placeKey, QWid
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("popup"));
     m_popup->addActions({aUj, aSzerkeszt, aTorol});
+    m_popup->addSeparator();
+    m_popup->addActions({aNyomtatKep, aNyomtat});
     m_popup->addSeparator();
     m_popup->addAction(aBezar);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);

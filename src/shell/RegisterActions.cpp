@@ -14,6 +14,7 @@
 #include "Labels.h"
 #include "MainWindow.h"
 #include "NewsletterCommand.h"
+#include "NotesReport.h"
 #include "NotesWindow.h"
 #include "PlaceCommands.h"
 #include "PlaceReports.h"
@@ -80,6 +81,9 @@ const RegisterAction kActions[] = {
      [](Tfrm_Main &w) { AdatlapNyomtat(w.database(), w.places(), currentPlace(w), true, &w); }, "Nyomtat (Adatlap)"},
     {"aAdatlap", "Adatlap", kPrints, "Shift+Ctrl+K", IconId::Print, true,
      [](Tfrm_Main &w) { AdatlapNyomtat(w.database(), w.places(), currentPlace(w), false, &w); }},
+
+    {"aNyomMegjegyzes", "Megjegyzések", kPrints, "", std::nullopt, true,
+     [](Tfrm_Main &w) { MegjegyzesNyomtat(w.database(), currentPlace(w), false, &w); }},
 
     {"aFoglalas", "Foglalások", kTools, "F4", IconId::Bookings, true,
      [](Tfrm_Main &w) { FoglalNyit(w.database(), w.places(), &w); }},

@@ -6,7 +6,9 @@
 
 #include "DataGrid.h"
 #include "EditorBehaviour.h"
+#include "NotesReport.h"
 #include "NotesWindow.h"
+#include "ReportRun.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -57,6 +59,8 @@ private slots:
     void closingLeavesTheNoteAsItWas();
     void deleteAsksAndEmptyJournalDoesNothing();
     void editorKeysFocusAndEditActions();
+    void reportListsThePlaceNotesNewestFirst_data();
+    void reportListsThePlaceNotesNewestFirst();
 };
 
 void TestJournal::listsThePlaceNotesNewestFirst()
@@ -83,7 +87,7 @@ void TestJournal::listsThePlaceNotesNewestFirst()
     QCOMPARE(strip, QStringLiteral("Napfény Panzió"));
     QCOMPARE(columns, QStringList({"dátum", "rövid leírás"}));
     QCOMPARE(shown, QStringList({"2025. 03. 01.|márciusi", "2024. 12. 24.|karácsonyi"}));
-    QCOMPARE(tools, QStringList({"Új", "Szerkeszt", "Töröl", "|", "Bezár"}));
+    QCOMPARE(tools, QStringList({"Új", "Szerkeszt", "Töröl", "|", "Nyomtatási kép", "Nyomtat", "|", "Bezár"}));
     QCOMPARE(menu, tools);
     QCOMPARE(memoFirst, QStringLiteral("Új tulajdonos.\nTelefon: 30/123-4567"));
     QCOMPARE(memoSecond, QStringLiteral("Zárva 24-26."));
@@ -303,6 +307,36 @@ void TestJournal::editorKeysFocusAndEditActions()
     QCOMPARE(shortText, QString());
     QCOMPARE(memoText, QStringLiteral("x\nab"));
     QCOMPARE(m_store->count("ugyf_megj"), 2); // closed with "Bezár": no note
+}
+
+void TestJournal::reportListsThePlaceNotesNewestFirst_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QStringList>("notes"); // the short descriptions, in the report's order
+    QTest::newRow("two notes") << 1 << QStringList{QStringLiteral("márciusi"), QStringLiteral("karácsonyi")};
+    QTest::newRow("no notes") << 2 << QStringList();
+}
+
+void TestJournal::reportListsThePlaceNotesNewestFirst()
+{
+    QFETCH(int, place);
+    QFETCH(QStringList, notes);
+    report::ReportSeam::activate();
+    QVERIFY(MegjegyzesNyomtat(m_store->db, place, false, nullptr));
+    const QList<report::ReportSeam::Run> runs = report::ReportSeam::takeRuns();
+    report::ReportSeam::deactivate();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.first().title, QStringLiteral("Megjegyzések"));
+    QCOMPARE(runs.first().pages, 1);
+    const QStringList texts = runs.first().contents.first().texts();
+    QStringList found;
+    for (const QString &t : texts)
+        if (t == QStringLiteral("márciusi") || t == QStringLiteral("karácsonyi"))
+            found << t;
+    QCOMPARE(found, notes);
+    QVERIFY(texts.contains(QStringLiteral("qrMegjegyzes"))); // the footer, with or without notes
+    QCOMPARE(texts.contains(QStringLiteral("Napfény Panzió")), place == 1);
+    QCOMPARE(texts.contains(QStringLiteral("2025. 03. 01.")), place == 1); // a date, shown as dates are
 }
 
 QTEST_MAIN(TestJournal)

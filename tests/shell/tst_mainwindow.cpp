@@ -355,7 +355,7 @@ private slots:
                               "aKeres", "aSzakSzur", "|", "aLevelNeki", "aExcelbe", "|", "aBezar"}));
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}));
-        QCOMPARE(names(QStringLiteral("Nyomtatások")), QStringList({"aNyomtat", "aTeljes"}));
+        QCOMPARE(names(QStringLiteral("Nyomtatások")), QStringList({"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}));
         QCOMPARE(names(QStringLiteral("Rendszer")),
                  QStringList({"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL", "|", "aArchival"}));
         QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas", "|", "aZiradadu"}));

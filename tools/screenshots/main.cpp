@@ -10,6 +10,9 @@
 #include "DocumentsWindow.h"
 #include "Labels.h"
 #include "MainWindow.h"
+#include "NotesReport.h"
+#include "NotesStore.h"
+#include "Query.h"
 #include "NotesWindow.h"
 #include "PlaceEditor.h"
 #include "PlaceReports.h"
@@ -54,7 +57,7 @@ void writeReport(const QDir &out, const QString &name, const lodrin::report::Rep
 }
 
 // The data sheet of the register's current place, the full list and labels
-// of a 3-column 37 mm layout.
+// of a 3-column 37 mm layout, the notes of the current place.
 void writeReports(const QDir &out, lodrin::Database &db, lodrin::Table &places)
 {
     lodrin::Agency agency;
@@ -72,6 +75,10 @@ void writeReports(const QDir &out, lodrin::Database &db, lodrin::Table &places)
     writeReport(out, QStringLiteral("report-full-list"), lodrin::TqrUgyfel(agency), places);
     writeReport(out, QStringLiteral("report-labels"),
                 lodrin::TqrCimke(lodrin::LabelLayout{QStringLiteral("3 x 8"), 0, 0, 37, 3}), places);
+    lodrin::Query notes(db);
+    lodrin::preparePlaceNotes(notes, places.value(QStringLiteral("ugyfel")).toInt());
+    if (notes.open())
+        writeReport(out, QStringLiteral("report-notes"), lodrin::TqrMegjegyzes(agency), notes);
 }
 
 } // namespace
