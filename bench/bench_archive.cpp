@@ -7,6 +7,7 @@
 //
 // A folder without a store is first filled by bench_datastore.
 
+#include "BenchSupport.h"
 #include "Archive.h"
 #include "Database.h"
 
@@ -24,17 +25,12 @@
 #include <vector>
 
 using namespace lodrin;
+using bench::print;
 
 namespace {
 
 constexpr int kRuns = 3;
 constexpr double kTargetRatio = 1.5;
-
-void print(const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 double median(std::vector<double> v)
 {
@@ -62,9 +58,7 @@ int main(int argc, char *argv[])
         print(QStringLiteral("zip is not installed (scripts/setup.sh installs it).\n"));
         return 1;
     }
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (loadavg.open(QIODevice::ReadOnly))
-        print(QStringLiteral("load average: %1\n").arg(QString::fromLatin1(loadavg.readAll().trimmed())));
+    bench::printLoadAverage();
     qint64 folderSize = 0;
     for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
         folderSize += f.size();

@@ -7,6 +7,7 @@
 // A folder without a store is first filled with the benchmark data, in a
 // child process so that the memory figures below are those of the reads.
 
+#include "BenchSupport.h"
 #include "BookingStore.h"
 #include "DataFolder.h"
 #include "Database.h"
@@ -35,6 +36,8 @@
 #include <vector>
 
 using namespace lodrin;
+using bench::print;
+using bench::statusMb;
 
 namespace {
 
@@ -42,12 +45,6 @@ constexpr double kTargetMs = 50.0;
 constexpr double kMemoryTargetMb = 300.0;
 constexpr int kRuns = 5;
 constexpr int kScreenRows = 40;
-
-void print(const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 struct Timing
 {
@@ -215,32 +212,6 @@ void printTable(const QList<Row> &rows)
     }
 }
 
-double statusMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-int createStore(const QString &folder)
-{
-    QString error;
-    const bool ok = datafolder::create(folder, QStringLiteral("bench"), QStringLiteral("bench"), &error,
-                                       [](QSqlDatabase &db, QString *e) {
-                                           return demodata::fill(db, demodata::benchScale(), 1, e);
-                                       });
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-        return 1;
-    }
-    return 0;
-}
-
 void printPlan(Database &db, const QString &sql)
 {
     QSqlQuery q(db.connection());
@@ -257,33 +228,17 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args.at(0) == QLatin1String("--create"))
-        return createStore(args.at(1));
+    if (const std::optional<int> created = bench::createStoreIfAsked(args))
+        return *created;
     const bool plans = args.removeAll(QStringLiteral("--plans")) > 0;
     const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
     const QString file = Database::storePath(folder);
     g_storeFile = file;
 
-    if (!QFileInfo::exists(file)) {
-        print(QStringLiteral("Creating %1 at bench scale...\n").arg(QDir::toNativeSeparators(folder)));
-        QElapsedTimer t;
-        t.start();
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--create"), folder});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-            print(QStringLiteral("Creating the store failed.\n"));
-            return 1;
-        }
-        print(QStringLiteral("Created in %1 s (%2 MB)\n\n")
-                  .arg(double(t.elapsed()) / 1000.0, 0, 'f', 1)
-                  .arg(double(QFileInfo(file).size()) / 1048576.0, 0, 'f', 0));
-    }
+    if (!bench::ensureStore(folder))
+        return 1;
 
-    // Shared machines: the load says how far to trust the figures.
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (loadavg.open(QIODevice::ReadOnly))
-        print(QStringLiteral("load average: %1\n").arg(QString::fromLatin1(loadavg.readAll().trimmed())));
+    bench::printLoadAverage();
 
     Database db(QStringLiteral("bench"));
     QString error;

@@ -8,6 +8,7 @@
 // The store is the one bench_datastore uses; a folder without one is first
 // filled with the benchmark data.
 
+#include "BenchSupport.h"
 #include "DataFolder.h"
 #include "Database.h"
 #include "DemoData.h"
@@ -28,18 +29,13 @@
 #include <vector>
 
 using namespace lodrin;
+using bench::print;
 
 namespace {
 
 constexpr double kTargetMs = 50.0;
 constexpr int kRuns = 7;
 constexpr int kScreenRows = 40;
-
-void print(const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 // The median of kRuns runs, in milliseconds.
 double median(const std::function<void()> &work)
@@ -81,17 +77,13 @@ void report(const QString &operation, double ours, double theirs)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString folder = app.arguments().value(1, QStringLiteral(LODRIN_BENCH_DIR));
+    const QStringList args = app.arguments().mid(1);
+    if (const std::optional<int> created = bench::createStoreIfAsked(args))
+        return *created;
+    const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
     const QString file = Database::storePath(folder);
-    if (!QFileInfo::exists(file)) {
-        print(QStringLiteral("Creating the benchmark store in %1...\n").arg(folder));
-        QString error;
-        if (!datafolder::create(folder, QStringLiteral("bench"), QStringLiteral("bench"), &error,
-                                [](QSqlDatabase &db, QString *e) { return demodata::fill(db, demodata::benchScale(), 1, e); })) {
-            print(error + QLatin1Char('\n'));
-            return 1;
-        }
-    }
+    if (!bench::ensureStore(folder))
+        return 1;
 
     Database db(QStringLiteral("bench"));
     QString error;

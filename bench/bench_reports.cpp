@@ -8,6 +8,7 @@
 // A folder without a store is first filled with the benchmark data, in a
 // child process so that the memory figures are those of the reports.
 
+#include "BenchSupport.h"
 #include "DataFolder.h"
 #include "Database.h"
 #include "DatasetRows.h"
@@ -33,6 +34,9 @@
 #include <cstdio>
 
 using namespace lodrin;
+using bench::print;
+using bench::statusMb;
+using bench::verdict;
 
 namespace {
 
@@ -40,28 +44,6 @@ constexpr double kFirstPageTargetMs = 1000;
 constexpr double kPdfRatioTarget = 1.5;
 constexpr double kMemoryTargetMb = 300;
 constexpr int kRowsPerPage = 25;
-
-void print(const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
-double statusMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-QString verdict(bool ok)
-{
-    return ok ? QStringLiteral("OK") : QStringLiteral("MISS");
-}
 
 const QString kListSelect = QStringLiteral(
     "SELECT ugyfel_nev, sorszam, kapcs_telefon, kapcs_mobil, cim_orszag, cim_irsz, cim_varos, "
@@ -130,18 +112,6 @@ int bareLoop(Database &db, const QString &path)
     return page;
 }
 
-int createStore(const QString &folder)
-{
-    QString error;
-    const bool ok = datafolder::create(folder, QStringLiteral("bench"), QStringLiteral("bench"), &error,
-                                       [](QSqlDatabase &db, QString *e) {
-                                           return demodata::fill(db, demodata::benchScale(), 1, e);
-                                       });
-    if (!ok)
-        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-    return ok ? 0 : 1;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -149,21 +119,13 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args.at(0) == QLatin1String("--create"))
-        return createStore(args.at(1));
+    if (const std::optional<int> created = bench::createStoreIfAsked(args))
+        return *created;
     const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
-    if (!QFileInfo::exists(Database::storePath(folder))) {
-        print(QStringLiteral("Creating %1 at bench scale...\n").arg(QDir::toNativeSeparators(folder)));
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--create"), folder});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0)
-            return 1;
-    }
+    if (!bench::ensureStore(folder))
+        return 1;
     report::registerReportFonts();
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (loadavg.open(QIODevice::ReadOnly))
-        print(QStringLiteral("load average: %1\n").arg(QString::fromLatin1(loadavg.readAll().trimmed())));
+    bench::printLoadAverage();
 
     Database db(QStringLiteral("bench"));
     QString error;

@@ -7,6 +7,7 @@
 // The store is the one bench_datastore uses; a folder without one is first
 // filled with the benchmark data, in a child process.
 
+#include "BenchSupport.h"
 #include "DataFolder.h"
 #include "Database.h"
 #include "DelimitedWriter.h"
@@ -29,6 +30,9 @@
 #include <vector>
 
 using namespace lodrin;
+using bench::print;
+using bench::statusMb;
+using bench::verdict;
 
 namespace {
 
@@ -36,12 +40,6 @@ constexpr int kRuns = 3;
 constexpr int kScreenRows = 40;
 // How often the export window lets pending clicks through (ExportWindow.cpp).
 constexpr double kEventsEveryMs = 25.0;
-
-void print(const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 double elapsedMs(const QElapsedTimer &t)
 {
@@ -60,17 +58,6 @@ double median(const std::function<void()> &work)
     }
     std::sort(runs.begin(), runs.end());
     return runs[runs.size() / 2];
-}
-
-double statusMb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
 }
 
 void openRegister(Table &t)
@@ -112,42 +99,19 @@ QString sameColumnsSql(Table &t)
     return QStringLiteral("SELECT %1 FROM ugyfel u ORDER BY u.sorszam, u.rowid").arg(cols.join(QStringLiteral(", ")));
 }
 
-QString verdict(bool ok)
-{
-    return ok ? QStringLiteral("OK") : QStringLiteral("MISS");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args.at(0) == QLatin1String("--create")) {
-        QString error;
-        const bool ok = datafolder::create(args.at(1), QStringLiteral("bench"), QStringLiteral("bench"), &error,
-                                           [](QSqlDatabase &db, QString *e) {
-                                               return demodata::fill(db, demodata::benchScale(), 1, e);
-                                           });
-        if (!ok)
-            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-        return ok ? 0 : 1;
-    }
+    if (const std::optional<int> created = bench::createStoreIfAsked(args))
+        return *created;
     const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
     const QString file = Database::storePath(folder);
-    if (!QFileInfo::exists(file)) {
-        print(QStringLiteral("Creating %1 at bench scale...\n").arg(QDir::toNativeSeparators(folder)));
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--create"), folder});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-            print(QStringLiteral("Creating the store failed.\n"));
-            return 1;
-        }
-    }
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (loadavg.open(QIODevice::ReadOnly))
-        print(QStringLiteral("load average: %1\n").arg(QString::fromLatin1(loadavg.readAll().trimmed())));
+    if (!bench::ensureStore(folder))
+        return 1;
+    bench::printLoadAverage();
 
     Database db(QStringLiteral("bench"));
     QString error;

@@ -11,6 +11,7 @@
 // the disk, not on this code. The store is the one bench_datastore uses; a
 // folder without one is first filled with the benchmark data.
 
+#include "BenchSupport.h"
 #include "DataFolder.h"
 #include "Database.h"
 #include "DelimitedWriter.h"
@@ -33,6 +34,8 @@
 #include <vector>
 
 using namespace lodrin;
+using bench::print;
+using bench::statusMb;
 
 namespace {
 
@@ -40,35 +43,9 @@ constexpr int kRuns = 5;
 constexpr int kScreenRows = 40;
 const QString kSql = QStringLiteral("SELECT * FROM foglalas");
 
-void print(const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
 double median(const std::function<void()> &work, int runs = kRuns)
 {
-    work(); // untimed: both sides start from a warm cache
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double peakResidentMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
+    return bench::medianMs(work, runs, true); // warm: one untimed run first, for both sides
 }
 
 volatile qsizetype g_sink = 0;
@@ -79,31 +56,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args.at(0) == QLatin1String("--create")) {
-        QString error;
-        const bool ok = datafolder::create(args.at(1), QStringLiteral("bench"), QStringLiteral("bench"), &error,
-                                           [](QSqlDatabase &db, QString *e) {
-                                               return demodata::fill(db, demodata::benchScale(), 1, e);
-                                           });
-        if (!ok)
-            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-        return ok ? 0 : 1;
-    }
+    if (const std::optional<int> created = bench::createStoreIfAsked(args))
+        return *created;
     const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
     const QString file = Database::storePath(folder);
-    if (!QFileInfo::exists(file)) {
-        print(QStringLiteral("Creating %1 at bench scale...\n").arg(QDir::toNativeSeparators(folder)));
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--create"), folder});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-            print(QStringLiteral("Creating the store failed.\n"));
-            return 1;
-        }
-    }
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (loadavg.open(QIODevice::ReadOnly))
-        print(QStringLiteral("load average: %1\n").arg(QString::fromLatin1(loadavg.readAll().trimmed())));
+    if (!bench::ensureStore(folder))
+        return 1;
+    bench::printLoadAverage();
 
     Database db(QStringLiteral("bench"));
     QString error;
@@ -175,6 +134,6 @@ int main(int argc, char *argv[])
               .arg(shellMs, 8, 'f', 0)
               .arg(double(QFileInfo(shellFile).size()) / 1e6, 0, 'f', 1)
               .arg(exportMs / shellMs, 0, 'f', 2));
-    print(QStringLiteral("peak resident memory         %1 MB   (target < 300 MB)\n").arg(peakResidentMb(), 8, 'f', 0));
+    print(QStringLiteral("peak resident memory         %1 MB   (target < 300 MB)\n").arg(statusMb("VmHWM:"), 8, 'f', 0));
     return 0;
 }

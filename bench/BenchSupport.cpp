@@ -1,0 +1,99 @@
+#include "BenchSupport.h"
+
+#include "DataFolder.h"
+#include "Database.h"
+#include "DemoData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace lodrin::bench {
+
+void print(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString verdict(bool ok)
+{
+    return ok ? QStringLiteral("OK") : QStringLiteral("MISS");
+}
+
+double statusMb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+void printLoadAverage()
+{
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly))
+        print(QStringLiteral("load average: %1\n").arg(QString::fromLatin1(loadavg.readAll().trimmed())));
+}
+
+std::optional<int> createStoreIfAsked(const QStringList &args)
+{
+    if (args.size() != 2 || args.at(0) != QLatin1String("--create"))
+        return std::nullopt;
+    QString error;
+    const bool ok = datafolder::create(args.at(1), QStringLiteral("bench"), QStringLiteral("bench"), &error,
+                                       [](QSqlDatabase &db, QString *e) {
+                                           return demodata::fill(db, demodata::benchScale(), 1, e);
+                                       });
+    if (!ok)
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+    return ok ? 0 : 1;
+}
+
+bool ensureStore(const QString &folder)
+{
+    const QString file = Database::storePath(folder);
+    if (QFileInfo::exists(file))
+        return true;
+    print(QStringLiteral("Creating %1 at bench scale...\n").arg(QDir::toNativeSeparators(folder)));
+    QElapsedTimer t;
+    t.start();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--create"), folder});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        print(QStringLiteral("Creating the store failed.\n"));
+        return false;
+    }
+    print(QStringLiteral("Created in %1 s (%2 MB)\n\n")
+              .arg(double(t.elapsed()) / 1000.0, 0, 'f', 1)
+              .arg(double(QFileInfo(file).size()) / 1048576.0, 0, 'f', 0));
+    return true;
+}
+
+double medianMs(const std::function<void()> &work, int runs, bool warmFirst)
+{
+    if (warmFirst)
+        work();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace lodrin::bench

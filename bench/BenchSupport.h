@@ -1,0 +1,40 @@
+#pragma once
+
+// What every benchmark program shares: printing as it goes, the store of
+// benchmark size (made once, in a child process, and kept), medians, the
+// load of the machine and the memory used.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace lodrin::bench {
+
+void print(const QString &text);
+
+// "OK" or "MISS" after a figure and its target.
+QString verdict(bool ok);
+
+// A line of /proc/self/status in MB ("VmHWM:" the peak resident memory,
+// "VmRSS:" the current one); -1 when it cannot be read.
+double statusMb(const char *key);
+
+// Shared machines: the load says how far to trust the figures.
+void printLoadAverage();
+
+// The child's part: with the arguments "--create MAPPA" the store of
+// benchmark size is made there and the exit code returned; otherwise nullopt.
+std::optional<int> createStoreIfAsked(const QStringList &args);
+
+// Makes sure `folder` holds the benchmark store, making it in a child
+// process of this program (which must call createStoreIfAsked first).
+bool ensureStore(const QString &folder);
+
+// The median of `runs` timed runs of `work`, in milliseconds; with
+// `warmFirst` one untimed run goes first, so that every timed run reads from
+// the system's cache.
+double medianMs(const std::function<void()> &work, int runs, bool warmFirst = false);
+
+} // namespace lodrin::bench
