@@ -229,14 +229,14 @@ ReportDescription TqrFoglIgazol(const Agency &agency)
     val(75, 27.5, 50, "kapcs_mobil", value);
     section(32.5, QStringLiteral("Időszak, létszám adatok"));
     text(0, 39, 25, QStringLiteral("időszak"));
-    val(25, 39, 22, "dat_tol", value);
-    val(47, 39, 22, "dat_ig", value);
-    text(72, 39, 25, QStringLiteral("éjszakák száma"));
-    val(97, 39, 10, "nap", value, Qt::AlignRight);
-    text(112, 39, 15, QStringLiteral("gyermek"));
-    val(127, 39, 10, "letszam_gyerek", value, Qt::AlignRight);
-    text(145, 39, 15, QStringLiteral("felnőtt"));
-    val(160, 39, 10, "letszam_felnott", value, Qt::AlignRight);
+    val(25, 39, 25, "dat_tol", value);
+    val(52, 39, 25, "dat_ig", value);
+    text(80, 39, 25, QStringLiteral("éjszakák száma"));
+    val(105, 39, 8, "nap", value, Qt::AlignRight);
+    text(118, 39, 15, QStringLiteral("gyermek"));
+    val(133, 39, 8, "letszam_gyerek", value, Qt::AlignRight);
+    text(148, 39, 15, QStringLiteral("felnőtt"));
+    val(163, 39, 8, "letszam_felnott", value, Qt::AlignRight);
     section(44, QStringLiteral("fizetési adatok"));
     text(0, 50.5, 25, QStringLiteral("előleg"));
     val(25, 50.5, 22, "ar_fogl", value, Qt::AlignRight);
@@ -275,16 +275,8 @@ ReportDescription TqrFoglIgazol(const Agency &agency)
     return d;
 }
 
-bool FoglalasListaNyomtat(Database &db, int placeKey, int mode, const QDate &from, const QDate &to, QWidget *owner)
+void prepareFoglalasQuery(Query &query, int placeKey, const QDate &from, const QDate &to)
 {
-    Agency agency;
-    if (!readAgencyOrSay(db, &agency, owner))
-        return false;
-    const QString format = QStringLiteral("yyyy.MM.dd");
-    const ReportDescription description =
-        TqrFoglalas(agency, from.toString(format) + QStringLiteral(" - ") + to.toString(format));
-
-    Query query(db);
     query.setSql(kListSql);
     query.bindValue(QStringLiteral("d1"), from);
     query.bindValue(QStringLiteral("d2"), to);
@@ -293,6 +285,31 @@ bool FoglalasListaNyomtat(Database &db, int placeKey, int mode, const QDate &fro
     query.setDisplayFormat(QStringLiteral("jutalek"), QStringLiteral("##0%"));
     query.setDisplayFormat(QStringLiteral("ossz_dij"), kAmount);
     query.setDisplayFormat(QStringLiteral("ossz_jut"), kAmount);
+}
+
+void prepareFoglIgazolQuery(Query &query, int bookingKey)
+{
+    query.setSql(kConfirmationSql);
+    query.bindValue(QStringLiteral("pfoglalas"), bookingKey);
+    query.setDisplayFormat(QStringLiteral("foglalaz"), QStringLiteral("00000"));
+    query.setDisplayFormat(QStringLiteral("ar_fogl"), kAmount);
+    query.setDisplayFormat(QStringLiteral("ar_helyszin"), kAmount);
+}
+
+QString periodLabel(const QDate &from, const QDate &to)
+{
+    const QString format = QStringLiteral("yyyy.MM.dd");
+    return from.toString(format) + QStringLiteral(" - ") + to.toString(format);
+}
+
+bool FoglalasListaNyomtat(Database &db, int placeKey, int mode, const QDate &from, const QDate &to, QWidget *owner)
+{
+    Agency agency;
+    if (!readAgencyOrSay(db, &agency, owner))
+        return false;
+    const ReportDescription description = TqrFoglalas(agency, periodLabel(from, to));
+    Query query(db);
+    prepareFoglalasQuery(query, placeKey, from, to);
     if (!openOrSay(query, owner))
         return false;
 
@@ -318,11 +335,7 @@ bool FoglalasIgazolasNyomtat(Database &db, int bookingKey, QWidget *owner)
     if (!readAgencyOrSay(db, &agency, owner))
         return false;
     Query query(db);
-    query.setSql(kConfirmationSql);
-    query.bindValue(QStringLiteral("pfoglalas"), bookingKey);
-    query.setDisplayFormat(QStringLiteral("foglalaz"), QStringLiteral("00000"));
-    query.setDisplayFormat(QStringLiteral("ar_fogl"), kAmount);
-    query.setDisplayFormat(QStringLiteral("ar_helyszin"), kAmount);
+    prepareFoglIgazolQuery(query, bookingKey);
     if (!openOrSay(query, owner))
         return false;
     report::DatasetRows rows(query);

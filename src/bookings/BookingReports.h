@@ -17,6 +17,16 @@ class Database;
 report::ReportDescription TqrFoglalas(const Agency &agency, const QString &periodLabel);
 report::ReportDescription TqrFoglIgazol(const Agency &agency);
 
+class Query;
+
+// The rows of the two reports, ready to open: the bookings of a place whose
+// start lies between `from` and `to` (both included) by start, and the one
+// booking of a key, each with its place, booker and payment mode.
+void prepareFoglalasQuery(Query &query, int placeKey, const QDate &from, const QDate &to);
+void prepareFoglIgazolQuery(Query &query, int bookingKey);
+// "yyyy.mm.dd - yyyy.mm.dd", the dates as given.
+QString periodLabel(const QDate &from, const QDate &to);
+
 // What FoglalasListaNyomtat does with the list.
 enum FoglalasListaMod : int {
     ListaNyomtat = 0, // straight to the default printer
