@@ -100,6 +100,11 @@ private slots:
             const auto edits = w->findChildren<QDateEdit *>();
             QCOMPARE(edits.size(), 2);
             shown = edits[0]->text();
+            // The month by name, and the keys step it.
+            edits[0]->setFocus();
+            edits[0]->setSelectedSection(QDateTimeEdit::MonthSection);
+            press(Qt::Key_Up);
+            shown += QStringLiteral("|") + edits[0]->text();
             edits[0]->setDate(QDate(2025, 9, 30));
             edits[1]->setDate(QDate(2025, 9, 1));
             if (close.isEmpty())
@@ -109,7 +114,7 @@ private slots:
         });
         QCOMPARE(IdoszakBeker(from, to), accepted);
         QCOMPARE(caption, QStringLiteral("Időszak megadása"));
-        QVERIFY2(shown.contains(QStringLiteral("március"), Qt::CaseInsensitive), qPrintable(shown));
+        QCOMPARE(shown, QStringLiteral("2025. március 1.|2025. április 1."));
         QCOMPARE(from, accepted ? QDate(2025, 9, 30) : QDate(2025, 3, 1));
         QCOMPARE(to, accepted ? QDate(2025, 9, 1) : QDate(2025, 3, 31));
     }
