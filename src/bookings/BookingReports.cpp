@@ -3,12 +3,16 @@
 #include "DatasetRows.h"
 #include "Dialogs.h"
 #include "ExportWindow.h"
+#include "Mail.h"
+#include "Format.h"
+#include "Seged.h"
 #include "Query.h"
 #include "ReportLayout.h"
 #include "ReportOutput.h"
 #include "ReportRun.h"
 
 #include <QDateTime>
+#include <QDir>
 
 namespace lodrin {
 
@@ -121,6 +125,47 @@ bool writeHtmlFile(const ReportDescription &description, Query &query, QWidget *
         return false;
     }
     return true;
+}
+
+// The confirmation as a PDF named after the booking number, in a folder of
+// the program's own under the temporary folder (the mail program reads it
+// after we return), then a new message to the booker with it attached.
+void mailConfirmation(Database &db, int bookingKey, const Agency &agency, QWidget *owner)
+{
+    Query query(db);
+    prepareFoglIgazolQuery(query, bookingKey);
+    if (!openOrSay(query, owner))
+        return;
+    const int column = query.fieldIndex(QStringLiteral("foglalaz"));
+    const QString number =
+        query.isEmpty() ? QString() : format::number(NullFloat(query.valueAt(0, column)), QStringLiteral("00000"));
+    QString name = QStringLiteral("Foglalás igazolás");
+    if (!number.isEmpty())
+        name += QLatin1Char(' ') + number;
+    const QDir folder(QDir::temp().filePath(QStringLiteral("lodrin-igazolas")));
+    QString error;
+    if (!QDir().mkpath(folder.path())) {
+        HibaUzenet(QStringLiteral("Nem sikerült létrehozni a mappát:\n") + QDir::toNativeSeparators(folder.path()),
+                   owner);
+        return;
+    }
+    const QString path = folder.filePath(name + QStringLiteral(".pdf"));
+    report::DatasetRows rows(query);
+    report::ReportLayout layout(TqrFoglIgazol(agency), rows, QDateTime::currentDateTime());
+    if (!report::writePdf(layout, path, &error)) {
+        HibaUzenet(QStringLiteral("A PDF mentése nem sikerült:\n") + error, owner);
+        return;
+    }
+    const std::optional<QVariant> address = Query::scalar(
+        db,
+        QStringLiteral("SELECT foglalo.emil FROM foglalas JOIN foglalo ON (foglalas.foglalo = foglalo.foglalo) "
+                       "WHERE foglalas.foglalas = :pfoglalas"),
+        {{QStringLiteral("pfoglalas"), bookingKey}}, &error);
+    if (!address) {
+        HibaUzenet(error, owner);
+        return;
+    }
+    LevelIras(NullStr(*address).trimmed(), name, path, owner);
 }
 
 } // namespace
@@ -339,7 +384,11 @@ bool FoglalasIgazolasNyomtat(Database &db, int bookingKey, QWidget *owner)
     if (!openOrSay(query, owner))
         return false;
     report::DatasetRows rows(query);
-    return report::runReport(TqrFoglIgazol(agency), rows, report::Output::Preview, owner);
+    const report::PreviewAction mail{QStringLiteral("aEmail"), QStringLiteral("E-mail"),
+                                     [&db, bookingKey, agency](QWidget *preview) {
+                                         mailConfirmation(db, bookingKey, agency, preview);
+                                     }};
+    return report::runReport(TqrFoglIgazol(agency), rows, report::Output::Preview, owner, {mail});
 }
 
 } // namespace lodrin

@@ -4,11 +4,13 @@
 
 #include "BookingReports.h"
 #include "BookingTest.h"
+#include "Mail.h"
 #include "PeriodDialog.h"
 #include "ReportFonts.h"
 #include "ReportRun.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QStringEncoder>
@@ -267,6 +269,51 @@ private slots:
         if (values.isEmpty())
             QVERIFY2(!all.contains(QStringLiteral("00041")) && !all.contains(QStringLiteral("Tóparti Ház")),
                      qPrintable(all.join('|')));
+    }
+
+    // "E-mail" in the confirmation's preview: the PDF named after the booking
+    // number goes to the booker's address, or to nobody without one; a mail
+    // program that does not answer is reported.
+    void confirmationByMail_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("booker's address") << "eva@example.org" << true;
+        QTest::newRow("no address") << "" << true;
+        QTest::newRow("no mail program") << "eva@example.org" << false;
+    }
+    void confirmationByMail()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, answers);
+        QVERIFY(m_store->exec({QStringLiteral("UPDATE foglalo SET emil = '%1' WHERE foglalo = 2").arg(address)}));
+        QStringList args;
+        MailSeam::setHandler([&](const QStringList &a) {
+            args = a;
+            return answers;
+        });
+        QVERIFY(FoglalasIgazolasNyomtat(m_store->db, 1));
+        const QList<ReportSeam::Run> runs = ReportSeam::takeRuns();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].actions.size(), 1);
+        QCOMPARE(runs[0].actions[0].text, QStringLiteral("E-mail"));
+        runs[0].actions[0].run(nullptr);
+        MailSeam::clear();
+
+        const QString pdf = QDir::temp().filePath(QStringLiteral("lodrin-igazolas/Foglalás igazolás 00041.pdf"));
+        QStringList expected{"--utf8", "--subject", "Foglalás igazolás 00041", "--attach", pdf};
+        if (!address.isEmpty())
+            expected << address;
+        QCOMPARE(args, expected);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        const QStringList boxes = shownBoxes();
+        if (answers)
+            QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('|')));
+        else
+            QVERIFY2(boxes.size() == 1 && boxes[0].contains(QStringLiteral("levelezőprogramot")),
+                     qPrintable(boxes.join('|')));
     }
 
     // The list's actions: the period dialog proposes a month to today and a
