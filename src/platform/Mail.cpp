@@ -43,7 +43,8 @@ bool LevelIras(const QString &to, const QString &subject, const QString &attachm
         if (process.waitForStarted() && process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0)
             return true;
-        why = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        // Its last line says why; those before it list what it tried.
+        why = QString::fromLocal8Bit(process.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1);
         if (why.isEmpty())
             why = process.errorString();
     }
