@@ -1,7 +1,9 @@
 // Times the full list of places (TqrUgyfel) at benchmark size (100 000
 // places): the first page in the preview, the whole list written as PDF
 // beside a bare QPainter loop that draws the same texts and rules onto a
-// QPdfWriter, and SQLite reading the same rows in the same order.
+// QPdfWriter, and SQLite reading the same rows in the same order; then the
+// booking list (TqrFoglalas) of the place with the most bookings over two
+// years, to its first page in the preview.
 //
 //   bench_reports [MAPPA]
 //
@@ -9,11 +11,13 @@
 // child process so that the memory figures are those of the reports.
 
 #include "BenchSupport.h"
+#include "BookingReports.h"
 #include "DataFolder.h"
 #include "Database.h"
 #include "DatasetRows.h"
 #include "DemoData.h"
 #include "PlaceReports.h"
+#include "Query.h"
 #include "ReportFonts.h"
 #include "ReportLayout.h"
 #include "ReportOutput.h"
@@ -41,6 +45,7 @@ using bench::verdict;
 namespace {
 
 constexpr double kFirstPageTargetMs = 1000;
+constexpr double kBookingListTargetMs = 1000;
 constexpr double kPdfRatioTarget = 1.5;
 constexpr double kMemoryTargetMb = 300;
 constexpr int kRowsPerPage = 25;
@@ -216,6 +221,42 @@ int main(int argc, char *argv[])
               .arg(ratio, 0, 'f', 2)
               .arg(kPdfRatioTarget)
               .arg(verdict(ratio <= kPdfRatioTarget)));
+
+    // (d) The booking list of the busiest place over two years: from the
+    // query to its first page in the preview.
+    {
+        const QVariant busiest = Query::scalar(db, QStringLiteral("SELECT ugyfel FROM foglalas GROUP BY ugyfel "
+                                                                  "ORDER BY COUNT(*) DESC LIMIT 1"))
+                                     .value_or(QVariant());
+        const QDate last = Query::scalar(db, QStringLiteral("SELECT MAX(dat_tol) FROM foglalas WHERE ugyfel = :p"),
+                                         {{QStringLiteral("p"), busiest}})
+                               .value_or(QVariant())
+                               .toDate();
+        const QDate first = last.addYears(-2);
+        QElapsedTimer t;
+        t.start();
+        Agency agency;
+        readAgency(db, &agency, &error);
+        Query bookings(db);
+        prepareFoglalasQuery(bookings, busiest.toInt(), first, last);
+        if (!bookings.open()) {
+            print(bookings.lastError() + QLatin1Char('\n'));
+            return 1;
+        }
+        report::DatasetRows rows(bookings);
+        report::ReportLayout layout(TqrFoglalas(agency, periodLabel(first, last)), rows, QDateTime::currentDateTime());
+        report::ReportPreview preview(layout);
+        preview.show();
+        preview.findChild<QWidget *>(QStringLiteral("pageView"))->grab();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        print(QStringLiteral("\n%1 %2 ms   target < %3 ms  %4   (place %5, %6 bookings)\n")
+                  .arg(QStringLiteral("booking list: first page shown"), -40)
+                  .arg(ms, 8, 'f', 1)
+                  .arg(kBookingListTargetMs)
+                  .arg(verdict(ms < kBookingListTargetMs))
+                  .arg(busiest.toInt())
+                  .arg(bookings.recordCount()));
+    }
 
     const double hwm = statusMb("VmHWM:");
     print(QStringLiteral("\nmemory: VmRSS %1 MB, VmHWM %2 MB (target < %3 MB) %4\n")

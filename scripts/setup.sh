@@ -9,7 +9,7 @@ packages=(
   libqscintilla2-qt6-dev libsqlite3-dev libzip-dev libsodium-dev pxlib-dev
   fonts-dejavu-core locales sqlite3
   fonts-wine fonts-liberation2
-  xvfb xauth x11-utils x11-apps imagemagick poppler-utils unzip
+  xvfb xauth x11-utils x11-apps imagemagick poppler-utils unzip xdg-utils
   weasyprint zip
 )
 

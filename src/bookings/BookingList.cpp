@@ -2,12 +2,14 @@
 
 #include "Look.h"
 #include "BookingEditor.h"
+#include "BookingReports.h"
 #include "BookingStore.h"
 #include "DataBinder.h"
 #include "DataGrid.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "Icons.h"
+#include "PeriodDialog.h"
 #include "Seged.h"
 #include "ShortcutPriority.h"
 #include "Table.h"
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lodrin {
@@ -46,7 +49,22 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
     connect(aUj, &QAction::triggered, this, &Tfrm_Foglal::newBooking);
     connect(aSzerkeszt, &QAction::triggered, this, &Tfrm_Foglal::editBooking);
     connect(aTorol, &QAction::triggered, this, &Tfrm_Foglal::deleteBooking);
+    QAction *aNyomtat = makeAction(QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_P), IconId::Print);
+    QAction *aNyomtatKep = makeAction(QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
+                                      QKeySequence(Qt::CTRL | Qt::Key_K), IconId::Search);
+    QAction *aExcelbe = makeAction(QStringLiteral("aExcelbe"), QStringLiteral("Excelbe..."),
+                                   QKeySequence(Qt::CTRL | Qt::Key_E), IconId::Copy);
+    QAction *aNyomHtml = makeAction(QStringLiteral("aNyomHtml"), QStringLiteral("Html export"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_H), IconId::Web);
+    QAction *aVisszaigazol = makeAction(QStringLiteral("aVisszaigazol"), QStringLiteral("Visszaigazolás"),
+                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), IconId::Accept);
     connect(aBezar, &QAction::triggered, this, &QDialog::accept);
+    for (auto [action, mode] : {std::pair{aNyomtat, ListaNyomtat}, std::pair{aNyomtatKep, ListaKep},
+                                std::pair{aExcelbe, ListaExcel}, std::pair{aNyomHtml, ListaHtml}})
+        connect(action, &QAction::triggered, this, [this, mode] { periodReport(mode); });
+    connect(aVisszaigazol, &QAction::triggered, this, &Tfrm_Foglal::confirmation);
+    const QList<QAction *> periodActions{aNyomtat, aNyomtatKep, aExcelbe, aNyomHtml};
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +75,17 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly); // the captions show as hints
     toolBar->setIconSize(QSize(20, 20));
     toolBar->addActions({aUj, aSzerkeszt, aTorol});
+    toolBar->addSeparator();
+    auto *printMenu = new QMenu(this);
+    printMenu->setObjectName(QStringLiteral("printMenu"));
+    printMenu->addActions(periodActions);
+    auto *printButton = new QToolButton(toolBar);
+    printButton->setObjectName(QStringLiteral("btnNyomtat"));
+    printButton->setDefaultAction(aNyomtat);
+    printButton->setMenu(printMenu);
+    printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    toolBar->addWidget(printButton);
+    toolBar->addAction(aVisszaigazol);
     toolBar->addSeparator();
     toolBar->addAction(aBezar);
     layout->addWidget(toolBar);
@@ -87,6 +116,10 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("popup"));
     m_popup->addActions({aUj, aSzerkeszt, aTorol});
+    m_popup->addSeparator();
+    m_popup->addActions(periodActions);
+    m_popup->addSeparator();
+    m_popup->addAction(aVisszaigazol);
     m_popup->addSeparator();
     m_popup->addAction(aBezar);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -238,6 +271,21 @@ void Tfrm_Foglal::deleteBooking()
     QString error;
     if (!deleteBookingWithTotals(*m_bookings, m_places, &error))
         HibaUzenet(QStringLiteral("A foglalás törlése nem sikerült:\n") + error, this);
+}
+
+void Tfrm_Foglal::periodReport(int mode)
+{
+    auto [from, to] = proposedPeriod(QDate::currentDate());
+    if (!IdoszakBeker(from, to, this))
+        return;
+    FoglalasListaNyomtat(m_db, placeKey(), mode, from, to, this);
+}
+
+void Tfrm_Foglal::confirmation()
+{
+    // An empty list has no current booking: key 0 shows the captions only.
+    FoglalasIgazolasNyomtat(m_db, m_bookings->isEmpty() ? 0 : NullInt(m_bookings->value(QStringLiteral("foglalas"))),
+                            this);
 }
 
 void Tfrm_Foglal::showEvent(QShowEvent *event)

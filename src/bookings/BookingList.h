@@ -33,6 +33,9 @@ public:
     void newBooking();
     void editBooking();
     void deleteBooking();
+    // Asks for a period, then lists it in `mode` (FoglalasListaMod).
+    void periodReport(int mode);
+    void confirmation();
 
 protected:
     void showEvent(QShowEvent *event) override;

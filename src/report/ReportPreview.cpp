@@ -51,7 +51,8 @@ private:
     double m_dpi = 96;
 };
 
-ReportPreview::ReportPreview(ReportLayout &layout, QWidget *parent) : QDialog(parent), m_layout(layout)
+ReportPreview::ReportPreview(ReportLayout &layout, QWidget *parent, const QList<PreviewAction> &actions)
+    : QDialog(parent), m_layout(layout)
 {
     setObjectName(QStringLiteral("frm_Preview"));
     setWindowTitle(layout.description().title);
@@ -73,6 +74,11 @@ ReportPreview::ReportPreview(ReportLayout &layout, QWidget *parent) : QDialog(pa
     bar->addSeparator();
     add("aNyomtat", "Nyomtatás", QKeySequence(Qt::CTRL | Qt::Key_P), &ReportPreview::print);
     add("aPdf", "PDF mentés", QKeySequence(Qt::CTRL | Qt::Key_S), &ReportPreview::savePdf);
+    for (const PreviewAction &extra : actions) {
+        QAction *a = addAction(extra.name, extra.text, QKeySequence(), nullptr);
+        connect(a, &QAction::triggered, this, [this, run = extra.run] { run(this); });
+        bar->addAction(a);
+    }
     add("aBezar", "Bezár", QKeySequence(Qt::Key_Escape), nullptr);
     connect(findChild<QAction *>(QStringLiteral("aElso")), &QAction::triggered, this, [this] { showPage(0); });
     connect(findChild<QAction *>(QStringLiteral("aElozo")), &QAction::triggered, this, [this] { showPage(m_page - 1); });

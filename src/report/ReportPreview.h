@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -12,6 +15,15 @@ namespace lodrin::report {
 class ReportLayout;
 class PageView;
 
+// A command of one report's preview beside printing and saving (the
+// confirmation's "E-mail"); it gets the preview as the owner of its boxes.
+struct PreviewAction
+{
+    QString name;
+    QString text;
+    std::function<void(QWidget *preview)> run;
+};
+
 // The modal print preview, titled with the report title: page navigation,
 // zoom, print and save as PDF. The first page shows as soon as it is laid
 // out; the rest are laid out while the user looks, and only the page on the
@@ -20,7 +32,7 @@ class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    ReportPreview(ReportLayout &layout, QWidget *parent = nullptr);
+    ReportPreview(ReportLayout &layout, QWidget *parent = nullptr, const QList<PreviewAction> &actions = {});
     ~ReportPreview() override;
 
     int currentPage() const { return m_page; }

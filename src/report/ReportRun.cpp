@@ -87,7 +87,8 @@ bool printReport(ReportLayout &layout, QWidget *owner)
     return true;
 }
 
-bool runReport(const ReportDescription &description, RowSource &rows, Output output, QWidget *owner)
+bool runReport(const ReportDescription &description, RowSource &rows, Output output, QWidget *owner,
+               const QList<PreviewAction> &actions)
 {
     ReportLayout layout(description, rows, QDateTime::currentDateTime());
     if (output == Output::Print)
@@ -95,10 +96,10 @@ bool runReport(const ReportDescription &description, RowSource &rows, Output out
     if (ReportSeam::isActive()) {
         RecordingCanvas canvas;
         const int pages = layout.render(canvas);
-        ReportSeam::record({Output::Preview, description.title, pages, canvas.pages()});
+        ReportSeam::record({Output::Preview, description.title, pages, canvas.pages(), actions});
         return true;
     }
-    ReportPreview preview(layout, owner);
+    ReportPreview preview(layout, owner, actions);
     preview.exec();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageCanvas.h"
+#include "ReportPreview.h"
 #include "ReportDescription.h"
 
 #include <QList>
@@ -17,9 +18,10 @@ enum class Output { Print, Preview };
 
 // Runs one report: Print sends it straight to the default printer (the job
 // named after the report title); Preview opens the modal print preview and
-// returns when it is closed. A failure is shown to the user in Hungarian
+// returns when it is closed, with `actions` beside its own. A failure is shown to the user in Hungarian
 // (HibaUzenet) and false returned.
-bool runReport(const ReportDescription &description, RowSource &rows, Output output, QWidget *owner);
+bool runReport(const ReportDescription &description, RowSource &rows, Output output, QWidget *owner,
+               const QList<PreviewAction> &actions = {});
 
 // Sends a laid-out report to the default printer; says so when there is none.
 bool printReport(ReportLayout &layout, QWidget *owner);
@@ -36,6 +38,7 @@ public:
         QString title;
         int pages = 0;
         QList<RecordingCanvas::Page> contents;
+        QList<PreviewAction> actions; // the preview's own commands, for a test to run
     };
 
     static void activate(bool printerInstalled = true);

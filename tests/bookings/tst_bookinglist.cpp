@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace lodrin;
 using namespace lodrin::test;
@@ -56,7 +57,16 @@ void TestBookingList::listShowsThePlaceBookings()
             columns.append(grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
             firstRow.append(grid->model()->index(0, c).data().toString());
         }
-        tools = actionTexts(list->findChild<QToolBar *>(QStringLiteral("toolBar"))->actions());
+        auto *toolBar = list->findChild<QToolBar *>(QStringLiteral("toolBar"));
+        for (QAction *a : toolBar->actions()) {
+            // The print button carries a drop-down: its action and the menu's.
+            auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(a));
+            if (button && button->menu())
+                tools.append(button->defaultAction()->text() + QStringLiteral(" [")
+                             + actionTexts(button->menu()->actions()).join(QStringLiteral(", ")) + QStringLiteral("]"));
+            else
+                tools.append(actionTexts({a}));
+        }
         menu = actionTexts(list->findChild<QMenu *>(QStringLiteral("popup"))->actions());
         deposit = list->findChild<QLabel *>(QStringLiteral("lbl_ar_fogl"))->text();
         onSite = list->findChild<QLabel *>(QStringLiteral("lbl_ar_helyszin"))->text();
@@ -77,8 +87,11 @@ void TestBookingList::listShowsThePlaceBookings()
                                    "össz.díj", "össz.jut"}));
     QCOMPARE(firstRow, QStringList({"00041", "2025. 07. 01.", "2025. 07. 08.", "7", "Nagy Éva", "2", "1", "átutalás",
                                     "7,50%", "12 345", "926"}));
-    QCOMPARE(tools, QStringList({"Új", "Szerkeszt", "Töröl", "|", "Bezár"}));
-    QCOMPARE(menu, QStringList({"Új", "Szerkeszt", "Töröl", "|", "Bezár"}));
+    QCOMPARE(tools, QStringList({"Új", "Szerkeszt", "Töröl", "|",
+                                 "Nyomtat [Nyomtat, Nyomtatási kép, Excelbe..., Html export]", "Visszaigazolás", "|",
+                                 "Bezár"}));
+    QCOMPARE(menu, QStringList({"Új", "Szerkeszt", "Töröl", "|", "Nyomtat", "Nyomtatási kép", "Excelbe...",
+                                "Html export", "|", "Visszaigazolás", "|", "Bezár"}));
     QCOMPARE(deposit, QStringLiteral("3 000"));
     QCOMPARE(onSite, QStringLiteral("9 345"));
     QCOMPARE(note, QStringLiteral("Késői érkezés"));

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Beall.h"
 #include "BookingList.h"
+#include "BookingReports.h"
 #include "CodeLists.h"
 #include "Database.h"
 #include "DatasetRows.h"
@@ -16,6 +17,7 @@
 #include "NotesWindow.h"
 #include "PlaceEditor.h"
 #include "PlaceReports.h"
+#include "Query.h"
 #include "ReportFonts.h"
 #include "ReportLayout.h"
 #include "ReportOutput.h"
@@ -56,6 +58,39 @@ void writeReport(const QDir &out, const QString &name, const lodrin::report::Rep
     lodrin::report::pageImage(layout, 0, 110).save(out.filePath(name + QStringLiteral(".png")));
 }
 
+// The booking list of the place over the two months from its first booking
+// (also as HTML), and the confirmation of that booking.
+void writeBookingReports(const QDir &out, lodrin::Database &db, const lodrin::Agency &agency, int placeKey)
+{
+    const QVariantMap place{{QStringLiteral("p"), placeKey}};
+    const QDate from = lodrin::Query::scalar(db, QStringLiteral("SELECT MIN(dat_tol) FROM foglalas WHERE ugyfel = :p"), place)
+                           .value_or(QVariant())
+                           .toDate();
+    const int first = lodrin::Query::scalar(db,
+                                            QStringLiteral("SELECT foglalas FROM foglalas WHERE ugyfel = :p "
+                                                           "ORDER BY dat_tol LIMIT 1"),
+                                            place)
+                          .value_or(QVariant())
+                          .toInt();
+    const QDate to = from.addMonths(2);
+    lodrin::Query list(db);
+    lodrin::prepareFoglalasQuery(list, placeKey, from, to);
+    if (!list.open())
+        std::fprintf(stderr, "%s\n", qPrintable(list.lastError()));
+    const auto description = lodrin::TqrFoglalas(agency, lodrin::periodLabel(from, to));
+    writeReport(out, QStringLiteral("report-booking-list"), description, list);
+    lodrin::report::DatasetRows rows(list);
+    lodrin::report::ReportLayout layout(description, rows, QDateTime::currentDateTime());
+    QString error;
+    if (!lodrin::report::writeHtml(layout, out.filePath(QStringLiteral("report-booking-list.htm")), &error))
+        std::fprintf(stderr, "report-booking-list.htm: %s\n", qPrintable(error));
+    lodrin::Query one(db);
+    lodrin::prepareFoglIgazolQuery(one, first);
+    if (!one.open())
+        std::fprintf(stderr, "%s\n", qPrintable(one.lastError()));
+    writeReport(out, QStringLiteral("report-booking-confirmation"), lodrin::TqrFoglIgazol(agency), one);
+}
+
 // The data sheet of the register's current place, the full list and labels
 // of a 3-column 37 mm layout, the notes of the current place.
 void writeReports(const QDir &out, lodrin::Database &db, lodrin::Table &places)
@@ -79,6 +114,7 @@ void writeReports(const QDir &out, lodrin::Database &db, lodrin::Table &places)
     lodrin::preparePlaceNotes(notes, places.value(QStringLiteral("ugyfel")).toInt());
     if (notes.open())
         writeReport(out, QStringLiteral("report-notes"), lodrin::TqrMegjegyzes(agency), notes);
+    writeBookingReports(out, db, agency, places.value(QStringLiteral("ugyfel")).toInt());
 }
 
 } // namespace
