@@ -1,5 +1,7 @@
 #include "BookingList.h"
 
+#include "PlaceWindowParts.h"
+
 #include "Look.h"
 #include "BookingEditor.h"
 #include "BookingReports.h"
@@ -41,24 +43,24 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
     if (!m_bookings->open())
         return; // the opener reports it and shows nothing
 
-    QAction *aUj = makeAction(QStringLiteral("aUj"), QStringLiteral("Új"), Qt::Key_Insert, IconId::New);
-    QAction *aSzerkeszt = makeAction(QStringLiteral("aSzerkeszt"), QStringLiteral("Szerkeszt"), Qt::Key_F2, IconId::Edit);
-    QAction *aTorol = makeAction(QStringLiteral("aTorol"), QStringLiteral("Töröl"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
-                                 IconId::Delete);
-    QAction *aBezar = makeAction(QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape, IconId::Close);
+    QAction *aUj = windowAction(this, QStringLiteral("aUj"), QStringLiteral("Új"), Qt::Key_Insert, icon(IconId::New));
+    QAction *aSzerkeszt = windowAction(this, QStringLiteral("aSzerkeszt"), QStringLiteral("Szerkeszt"), Qt::Key_F2, icon(IconId::Edit));
+    QAction *aTorol = windowAction(this, QStringLiteral("aTorol"), QStringLiteral("Töröl"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Delete), icon(IconId::Delete));
+    QAction *aBezar = windowAction(this, QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape, icon(IconId::Close));
     connect(aUj, &QAction::triggered, this, &Tfrm_Foglal::newBooking);
     connect(aSzerkeszt, &QAction::triggered, this, &Tfrm_Foglal::editBooking);
     connect(aTorol, &QAction::triggered, this, &Tfrm_Foglal::deleteBooking);
-    QAction *aNyomtat = makeAction(QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"),
-                                   QKeySequence(Qt::CTRL | Qt::Key_P), IconId::Print);
-    QAction *aNyomtatKep = makeAction(QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
-                                      QKeySequence(Qt::CTRL | Qt::Key_K), IconId::Search);
-    QAction *aExcelbe = makeAction(QStringLiteral("aExcelbe"), QStringLiteral("Excelbe..."),
-                                   QKeySequence(Qt::CTRL | Qt::Key_E), IconId::Copy);
-    QAction *aNyomHtml = makeAction(QStringLiteral("aNyomHtml"), QStringLiteral("Html export"),
-                                    QKeySequence(Qt::CTRL | Qt::Key_H), IconId::Web);
-    QAction *aVisszaigazol = makeAction(QStringLiteral("aVisszaigazol"), QStringLiteral("Visszaigazolás"),
-                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), IconId::Accept);
+    QAction *aNyomtat = windowAction(this, QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_P), icon(IconId::Print));
+    QAction *aNyomtatKep = windowAction(this, QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
+                                      QKeySequence(Qt::CTRL | Qt::Key_K), icon(IconId::Search));
+    QAction *aExcelbe = windowAction(this, QStringLiteral("aExcelbe"), QStringLiteral("Excelbe..."),
+                                   QKeySequence(Qt::CTRL | Qt::Key_E), icon(IconId::Copy));
+    QAction *aNyomHtml = windowAction(this, QStringLiteral("aNyomHtml"), QStringLiteral("Html export"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_H), icon(IconId::Web));
+    QAction *aVisszaigazol = windowAction(this, QStringLiteral("aVisszaigazol"), QStringLiteral("Visszaigazolás"),
+                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), icon(IconId::Accept));
     connect(aBezar, &QAction::triggered, this, &QDialog::accept);
     for (auto [action, mode] : {std::pair{aNyomtat, ListaNyomtat}, std::pair{aNyomtatKep, ListaKep},
                                 std::pair{aExcelbe, ListaExcel}, std::pair{aNyomHtml, ListaHtml}})
@@ -70,11 +72,7 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly); // the captions show as hints
-    toolBar->setIconSize(QSize(20, 20));
-    toolBar->addActions({aUj, aSzerkeszt, aTorol});
+    QToolBar *toolBar = iconToolBar(this, {{aUj, aSzerkeszt, aTorol}});
     toolBar->addSeparator();
     auto *printMenu = new QMenu(this);
     printMenu->setObjectName(QStringLiteral("printMenu"));
@@ -89,7 +87,7 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
     toolBar->addSeparator();
     toolBar->addAction(aBezar);
     layout->addWidget(toolBar);
-    layout->addWidget(buildPlaceStrip());
+    layout->addWidget(placeNameStrip(m_places, this));
 
     const QList<DatasetModel::Column> columns{
         {QStringLiteral("foglalaz"), QStringLiteral("sorszám")},
@@ -113,18 +111,7 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
     layout->addWidget(m_grid, 1);
     layout->addWidget(buildDetailStrip());
 
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("popup"));
-    m_popup->addActions({aUj, aSzerkeszt, aTorol});
-    m_popup->addSeparator();
-    m_popup->addActions(periodActions);
-    m_popup->addSeparator();
-    m_popup->addAction(aVisszaigazol);
-    m_popup->addSeparator();
-    m_popup->addAction(aBezar);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    gridPopup(m_grid, {{aUj, aSzerkeszt, aTorol}, periodActions, {aVisszaigazol}, {aBezar}});
 
     ShortcutPriority::install(this);
 }
@@ -135,41 +122,9 @@ Tfrm_Foglal::~Tfrm_Foglal()
     m_bookings->close();
 }
 
-QAction *Tfrm_Foglal::makeAction(const QString &name, const QString &caption, const QKeySequence &shortcut, IconId image)
-{
-    auto *a = new QAction(icon(image), caption, this);
-    a->setObjectName(name);
-    a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WindowShortcut);
-    a->setToolTip(caption);
-    a->setStatusTip(caption);
-    addAction(a);
-    return a;
-}
-
 QAction *Tfrm_Foglal::action(const QString &name) const
 {
     return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
-}
-
-QWidget *Tfrm_Foglal::buildPlaceStrip()
-{
-    auto *strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("placeStrip"));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(2, 3, 2, 3);
-    row->setSpacing(0);
-    row->addWidget(new QLabel(QStringLiteral("   szálláshely:   "), strip));
-    auto *name = new QLabel(strip);
-    name->setObjectName(QStringLiteral("lbl_ugyfel_nev"));
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    // Follows the register's row, so a renamed place shows its new name here.
-    m_placeBinder = new DataBinder(&m_places, this);
-    m_placeBinder->bind(name, QStringLiteral("ugyfel_nev"));
-    row->addWidget(name, 1);
-    return strip;
 }
 
 QWidget *Tfrm_Foglal::buildDetailStrip()

@@ -41,8 +41,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QAction *makeAction(const QString &name, const QString &caption, const QKeySequence &shortcut, IconId image);
-    QWidget *buildPlaceStrip();
     QWidget *buildDetailStrip();
     int placeKey() const;
 
@@ -50,9 +48,7 @@ private:
     Table &m_places;
     Table *m_bookings;
     DataGrid *m_grid = nullptr;
-    DataBinder *m_placeBinder = nullptr;
     DataBinder *m_detail = nullptr;
-    QMenu *m_popup = nullptr;
     bool m_placed = false;
 };
 

@@ -1,5 +1,9 @@
 #include "DocumentsWindow.h"
 
+#include "PlaceWindowParts.h"
+
+#include <QToolBar>
+
 #include "DataBinder.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
@@ -11,14 +15,11 @@
 #include "Table.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace lodrin {
@@ -35,12 +36,12 @@ Tfrm_Megj::Tfrm_Megj(Database &db, Table &places, int placeKey, QWidget *parent)
     if (!m_links->open())
         return; // the opener reports it and shows nothing
 
-    QAction *aUj = makeAction(QStringLiteral("aUj"), QStringLiteral("Új dokumentum"), Qt::Key_Insert,
+    QAction *aUj = windowAction(this, QStringLiteral("aUj"), QStringLiteral("Új dokumentum"), Qt::Key_Insert,
                               icon(IconId::Attach));
-    QAction *aTorol = makeAction(QStringLiteral("aTorol"), QStringLiteral("Töröl"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+    QAction *aTorol = windowAction(this, QStringLiteral("aTorol"), QStringLiteral("Töröl"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                                  icon(IconId::Delete));
-    QAction *aMegnyit = makeAction(QStringLiteral("aMegnyit"), QStringLiteral("Megnyit"), Qt::Key_F5, icon(IconId::Choose));
-    QAction *aBezar = makeAction(QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape, icon(IconId::Close));
+    QAction *aMegnyit = windowAction(this, QStringLiteral("aMegnyit"), QStringLiteral("Megnyit"), Qt::Key_F5, icon(IconId::Choose));
+    QAction *aBezar = windowAction(this, QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape, icon(IconId::Close));
     connect(aUj, &QAction::triggered, this, &Tfrm_Megj::attach);
     connect(aTorol, &QAction::triggered, this, &Tfrm_Megj::removeLink);
     connect(aMegnyit, &QAction::triggered, this, &Tfrm_Megj::openDocument);
@@ -50,16 +51,7 @@ Tfrm_Megj::Tfrm_Megj(Database &db, Table &places, int placeKey, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly); // the captions show as hints
-    toolBar->setIconSize(QSize(20, 20));
-    toolBar->addActions({aUj, aTorol});
-    toolBar->addSeparator();
-    toolBar->addAction(aMegnyit);
-    toolBar->addSeparator();
-    toolBar->addAction(aBezar);
-    layout->addWidget(toolBar);
+    layout->addWidget(iconToolBar(this, {{aUj, aTorol}, {aMegnyit}, {aBezar}}));
 
     auto *placeName = new QLineEdit(this);
     placeName->setObjectName(QStringLiteral("ugyfel_nev"));
@@ -93,16 +85,7 @@ Tfrm_Megj::Tfrm_Megj(Database &db, Table &places, int placeKey, QWidget *parent)
     (new DataBinder(m_links, this))->bind(m_path, QStringLiteral("doknev"));
     layout->addWidget(m_path);
 
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("popup"));
-    m_popup->addActions({aUj, aTorol});
-    m_popup->addSeparator();
-    m_popup->addAction(aMegnyit);
-    m_popup->addSeparator();
-    m_popup->addAction(aBezar);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    gridPopup(m_grid, {{aUj, aTorol}, {aMegnyit}, {aBezar}});
 
     ShortcutPriority::install(this);
 }
@@ -111,18 +94,6 @@ Tfrm_Megj::~Tfrm_Megj()
 {
     m_links->cancel();
     m_links->close();
-}
-
-QAction *Tfrm_Megj::makeAction(const QString &name, const QString &caption, const QKeySequence &shortcut, QIcon image)
-{
-    auto *a = new QAction(image, caption, this);
-    a->setObjectName(name);
-    a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WindowShortcut);
-    a->setToolTip(caption);
-    a->setStatusTip(caption);
-    addAction(a);
-    return a;
 }
 
 QAction *Tfrm_Megj::action(const QString &name) const

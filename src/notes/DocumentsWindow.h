@@ -37,13 +37,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *makeAction(const QString &name, const QString &caption, const QKeySequence &shortcut, QIcon image);
 
     int m_placeKey;
     Table *m_links;
     DataGrid *m_grid = nullptr;
     QLabel *m_path = nullptr;
-    QMenu *m_popup = nullptr;
     bool m_placed = false;
 };
 

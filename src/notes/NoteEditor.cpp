@@ -1,5 +1,7 @@
 #include "NoteEditor.h"
 
+#include "PlaceWindowParts.h"
+
 #include "DataBinder.h"
 #include "Dialogs.h"
 #include "EditActions.h"
@@ -12,7 +14,6 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,11 +33,9 @@ Tfrm_Megjegyzes_Szerkeszt::Tfrm_Megjegyzes_Szerkeszt(Table &notes, Table &places
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(560, 420);
 
-    QAction *aElfogad = makeAction(QStringLiteral("aElfogad"), QStringLiteral("Elfogad"),
-                                   {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    aElfogad->setIcon(icon(IconId::Accept));
-    QAction *aBezar = makeAction(QStringLiteral("aBezar"), QStringLiteral("Bezár"), {QKeySequence(Qt::Key_Escape)});
-    aBezar->setIcon(icon(IconId::Close));
+    QAction *aElfogad = windowAction(this, QStringLiteral("aElfogad"), QStringLiteral("Elfogad"), {}, icon(IconId::Accept));
+    aElfogad->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    QAction *aBezar = windowAction(this, QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape, icon(IconId::Close));
     connect(aElfogad, &QAction::triggered, this, &Tfrm_Megjegyzes_Szerkeszt::confirm);
     connect(aBezar, &QAction::triggered, this, &QDialog::reject);
 
@@ -44,29 +43,12 @@ Tfrm_Megjegyzes_Szerkeszt::Tfrm_Megjegyzes_Szerkeszt(Table &notes, Table &places
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->setIconSize(QSize(20, 20));
-    toolBar->addActions({m_edit->cut(), m_edit->copy(), m_edit->paste()});
-    toolBar->addSeparator();
-    toolBar->addAction(m_edit->undo());
-    toolBar->addSeparator();
-    toolBar->addActions({aElfogad, aBezar});
+    QToolBar *toolBar =
+        iconToolBar(this, {{m_edit->cut(), m_edit->copy(), m_edit->paste()}, {m_edit->undo()}, {aElfogad, aBezar}});
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon); // the editor's bar shows its captions
     layout->addWidget(toolBar);
 
-    auto *strip = new QWidget(this);
-    auto *stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(6, 3, 6, 3);
-    stripRow->addWidget(new QLabel(QStringLiteral("szálláshely:"), strip));
-    auto *placeName = new QLabel(strip);
-    placeName->setObjectName(QStringLiteral("lbl_ugyfel_nev"));
-    QFont bold = placeName->font();
-    bold.setBold(true);
-    placeName->setFont(bold);
-    (new DataBinder(&places, this))->bind(placeName, QStringLiteral("ugyfel_nev"));
-    stripRow->addWidget(placeName, 1);
-    layout->addWidget(strip);
+    layout->addWidget(placeNameStrip(places, this));
 
     auto *body = new QWidget(this);
     auto *grid = new QGridLayout(body);
@@ -105,19 +87,6 @@ Tfrm_Megjegyzes_Szerkeszt::Tfrm_Megjegyzes_Szerkeszt(Table &notes, Table &places
 
     EditorBehaviour::install(this);
     ShortcutPriority::install(this);
-}
-
-QAction *Tfrm_Megjegyzes_Szerkeszt::makeAction(const QString &name, const QString &caption,
-                                               const QList<QKeySequence> &keys)
-{
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    a->setShortcuts(keys);
-    a->setShortcutContext(Qt::WindowShortcut);
-    a->setToolTip(caption);
-    a->setStatusTip(caption);
-    addAction(a);
-    return a;
 }
 
 QAction *Tfrm_Megjegyzes_Szerkeszt::action(const QString &name) const

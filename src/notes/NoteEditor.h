@@ -37,7 +37,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QAction *makeAction(const QString &name, const QString &caption, const QList<QKeySequence> &keys);
 
     Table &m_notes;
     DataBinder *m_binder;

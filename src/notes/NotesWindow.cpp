@@ -1,6 +1,9 @@
 #include "NotesWindow.h"
 
 #include "NotesReport.h"
+#include "PlaceWindowParts.h"
+
+#include <QToolBar>
 
 #include "DataBinder.h"
 #include "DataGrid.h"
@@ -12,14 +15,10 @@
 #include "Table.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace lodrin {
@@ -35,16 +34,16 @@ Tfrm_Megjegyzes::Tfrm_Megjegyzes(Database &db, Table &places, int placeKey, QWid
     if (!m_notes->open())
         return; // the opener reports it and shows nothing
 
-    QAction *aUj = makeAction(QStringLiteral("aUj"), QStringLiteral("Új"), Qt::Key_Insert, icon(IconId::New));
-    QAction *aSzerkeszt = makeAction(QStringLiteral("aSzerkeszt"), QStringLiteral("Szerkeszt"), Qt::Key_F2,
+    QAction *aUj = windowAction(this, QStringLiteral("aUj"), QStringLiteral("Új"), Qt::Key_Insert, icon(IconId::New));
+    QAction *aSzerkeszt = windowAction(this, QStringLiteral("aSzerkeszt"), QStringLiteral("Szerkeszt"), Qt::Key_F2,
                                      icon(IconId::Edit));
-    QAction *aTorol = makeAction(QStringLiteral("aTorol"), QStringLiteral("Töröl"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+    QAction *aTorol = windowAction(this, QStringLiteral("aTorol"), QStringLiteral("Töröl"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                                  icon(IconId::Delete));
-    QAction *aNyomtatKep = makeAction(QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
+    QAction *aNyomtatKep = windowAction(this, QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
                                       QKeySequence(Qt::CTRL | Qt::Key_K), icon(IconId::Search));
-    QAction *aNyomtat = makeAction(QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"), QKeySequence(Qt::CTRL | Qt::Key_P),
+    QAction *aNyomtat = windowAction(this, QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"), QKeySequence(Qt::CTRL | Qt::Key_P),
                                    icon(IconId::Print));
-    QAction *aBezar = makeAction(QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape, icon(IconId::Close));
+    QAction *aBezar = windowAction(this, QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape, icon(IconId::Close));
     connect(aNyomtatKep, &QAction::triggered, this, [this, database = &db] { MegjegyzesNyomtat(*database, m_placeKey, false, this); });
     connect(aNyomtat, &QAction::triggered, this, [this, database = &db] { MegjegyzesNyomtat(*database, m_placeKey, true, this); });
     connect(aUj, &QAction::triggered, this, &Tfrm_Megjegyzes::newNote);
@@ -56,29 +55,9 @@ Tfrm_Megjegyzes::Tfrm_Megjegyzes(Database &db, Table &places, int placeKey, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly); // the captions show as hints
-    toolBar->setIconSize(QSize(20, 20));
-    toolBar->addActions({aUj, aSzerkeszt, aTorol});
-    toolBar->addSeparator();
-    toolBar->addActions({aNyomtatKep, aNyomtat});
-    toolBar->addSeparator();
-    toolBar->addAction(aBezar);
-    layout->addWidget(toolBar);
+    layout->addWidget(iconToolBar(this, {{aUj, aSzerkeszt, aTorol}, {aNyomtatKep, aNyomtat}, {aBezar}}));
 
-    auto *strip = new QWidget(this);
-    auto *stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(6, 3, 6, 3);
-    stripRow->addWidget(new QLabel(QStringLiteral("szálláshely:"), strip));
-    auto *placeName = new QLabel(strip);
-    placeName->setObjectName(QStringLiteral("lbl_ugyfel_nev"));
-    QFont bold = placeName->font();
-    bold.setBold(true);
-    placeName->setFont(bold);
-    (new DataBinder(&m_places, this))->bind(placeName, QStringLiteral("ugyfel_nev"));
-    stripRow->addWidget(placeName, 1);
-    layout->addWidget(strip);
+    layout->addWidget(placeNameStrip(m_places, this));
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("splitter"));
@@ -102,16 +81,7 @@ Tfrm_Megjegyzes::Tfrm_Megjegyzes(Database &db, Table &places, int placeKey, QWid
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
 
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("popup"));
-    m_popup->addActions({aUj, aSzerkeszt, aTorol});
-    m_popup->addSeparator();
-    m_popup->addActions({aNyomtatKep, aNyomtat});
-    m_popup->addSeparator();
-    m_popup->addAction(aBezar);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    gridPopup(m_grid, {{aUj, aSzerkeszt, aTorol}, {aNyomtatKep, aNyomtat}, {aBezar}});
 
     ShortcutPriority::install(this);
 }
@@ -120,19 +90,6 @@ Tfrm_Megjegyzes::~Tfrm_Megjegyzes()
 {
     m_notes->cancel();
     m_notes->close();
-}
-
-QAction *Tfrm_Megjegyzes::makeAction(const QString &name, const QString &caption, const QKeySequence &shortcut,
-                                     QIcon image)
-{
-    auto *a = new QAction(image, caption, this);
-    a->setObjectName(name);
-    a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WindowShortcut);
-    a->setToolTip(caption);
-    a->setStatusTip(caption);
-    addAction(a);
-    return a;
 }
 
 QAction *Tfrm_Megjegyzes::action(const QString &name) const

@@ -35,13 +35,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QAction *makeAction(const QString &name, const QString &caption, const QKeySequence &shortcut, QIcon image);
 
     Table &m_places;
     int m_placeKey;
     Table *m_notes;
     DataGrid *m_grid = nullptr;
-    QMenu *m_popup = nullptr;
     bool m_placed = false;
 };
 
