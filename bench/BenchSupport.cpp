@@ -81,6 +81,19 @@ bool ensureStore(const QString &folder)
     return true;
 }
 
+bool openStore(Database &db, const QString &folder)
+{
+    if (!ensureStore(folder))
+        return false;
+    printLoadAverage();
+    QString error;
+    if (!db.open(folder, &error)) {
+        print(error + QLatin1Char('\n'));
+        return false;
+    }
+    return true;
+}
+
 double medianMs(const std::function<void()> &work, int runs, bool warmFirst)
 {
     if (warmFirst)

@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+namespace lodrin {
+class Database;
+}
+
 namespace lodrin::bench {
 
 void print(const QString &text);
@@ -31,6 +35,10 @@ std::optional<int> createStoreIfAsked(const QStringList &args);
 // Makes sure `folder` holds the benchmark store, making it in a child
 // process of this program (which must call createStoreIfAsked first).
 bool ensureStore(const QString &folder);
+
+// ensureStore, then the load printed and `db` opened on `folder`; false,
+// with the reason printed, when the store cannot be had.
+bool openStore(Database &db, const QString &folder);
 
 // The median of `runs` timed runs of `work`, in milliseconds; with
 // `warmFirst` one untimed run goes first, so that every timed run reads from

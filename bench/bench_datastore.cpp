@@ -235,17 +235,9 @@ int main(int argc, char *argv[])
     const QString file = Database::storePath(folder);
     g_storeFile = file;
 
-    if (!bench::ensureStore(folder))
-        return 1;
-
-    bench::printLoadAverage();
-
     Database db(QStringLiteral("bench"));
-    QString error;
-    if (!db.open(folder, &error)) {
-        print(error + QLatin1Char('\n'));
+    if (!bench::openStore(db, folder))
         return 1;
-    }
     for (const char *table : {"ugyfel", "foglalo", "foglalas", "ugyf_megj"})
         print(QStringLiteral("%1 %2 rows\n")
                   .arg(QString::fromLatin1(table), -10)

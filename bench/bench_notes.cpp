@@ -1,7 +1,7 @@
 // Times the notes journal at benchmark size (200 000 notes over 100 000
 // places): opening the journal of the place with the most notes as the
 // notes window opens it, and storing a note as "Elfogad" does, each beside
-// the same work done by the sqlite3 shell.
+// the same statement run through SQLite's C API on the same connection.
 //
 //   bench_notes [MAPPA]
 //
@@ -21,7 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,15 +52,26 @@ double median(const std::function<void()> &work)
     return runs[runs.size() / 2];
 }
 
-// Whole-process time of the sqlite3 shell running `sql`.
-double shell(const QString &file, const QString &sql)
+volatile qsizetype sink = 0;
+
+// SQLite's C API running `sql` on the same connection in this process,
+// stepping every row and reading every column: the floor of the work.
+double floorMs(Database &db, const QString &sql)
 {
+    sqlite3 *raw = Database::rawHandle(db.connection());
+    const QByteArray utf8 = sql.toUtf8();
     return median([&] {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0)
-            print(QStringLiteral("  sqlite3 failed: %1\n").arg(QString::fromUtf8(p.readAllStandardError())));
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+            print(QStringLiteral("  sqlite3 failed: %1\n").arg(QString::fromUtf8(sqlite3_errmsg(raw))));
+            return;
+        }
+        qsizetype n = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                n += sqlite3_column_bytes(stmt, c);
+        sqlite3_finalize(stmt);
+        sink = sink + n;
     });
 }
 
@@ -81,16 +93,9 @@ int main(int argc, char *argv[])
     if (const std::optional<int> created = bench::createStoreIfAsked(args))
         return *created;
     const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
-    const QString file = Database::storePath(folder);
-    if (!bench::ensureStore(folder))
-        return 1;
-
     Database db(QStringLiteral("bench"));
-    QString error;
-    if (!db.open(folder, &error)) {
-        print(error + QLatin1Char('\n'));
+    if (!bench::openStore(db, folder))
         return 1;
-    }
     const auto scalar = [&db](const QString &sql) { return Query::scalar(db, sql).value_or(QVariant()); };
     const int busiest = scalar(QStringLiteral("SELECT ugyfel FROM ugyf_megj GROUP BY ugyfel ORDER BY COUNT(*) DESC "
                                               "LIMIT 1")).toInt();
@@ -102,12 +107,11 @@ int main(int argc, char *argv[])
     print(QStringLiteral("%1 %2 %3  target %4 ms\n")
               .arg(QStringLiteral("operation (median of %1 runs)").arg(kRuns), -44)
               .arg(QStringLiteral("ours ms"), 9)
-              .arg(QStringLiteral("sqlite3 ms"), 11)
+              .arg(QStringLiteral("C API ms"), 11)
               .arg(kTargetMs, 0, 'f', 0));
 
     // The journal as the notes window opens it: the cursor, a screen of the
     // grid and the current note's text.
-    volatile qsizetype sink = 0;
     const double open = median([&] {
         Table notes(db, QStringLiteral("ugyf_megj"));
         prepareJournal(notes, busiest);
@@ -118,7 +122,7 @@ int main(int argc, char *argv[])
         sink = sink + notes.value(QStringLiteral("megjegyzes")).toString().size();
     });
     report(QStringLiteral("open the journal of ugyfel=%1").arg(busiest), open,
-           shell(file, QStringLiteral("SELECT datum, rovid, megjegyzes FROM ugyf_megj WHERE ugyfel = %1 "
+           floorMs(db, QStringLiteral("SELECT datum, rovid, megjegyzes FROM ugyf_megj WHERE ugyfel = %1 "
                                       "ORDER BY datum DESC, ugyf_megj DESC LIMIT %2")
                            .arg(busiest)
                            .arg(kScreenRows)));
@@ -141,7 +145,7 @@ int main(int argc, char *argv[])
     const QString insert = QStringLiteral("INSERT INTO ugyf_megj (ugyfel, datum, rovid, megjegyzes) "
                                           "VALUES (%1, date('now'), 'mérés', 'A jegyzet szövege.')")
                                .arg(busiest);
-    report(QStringLiteral("store a note of ugyfel=%1").arg(busiest), store, shell(file, insert));
+    report(QStringLiteral("store a note of ugyfel=%1").arg(busiest), store, floorMs(db, insert));
     notes.close();
 
     // The quick note of the register: its own cursor, opened, stored, closed.
@@ -153,7 +157,7 @@ int main(int argc, char *argv[])
             || !quickNotes.setValue(QStringLiteral("rovid"), QStringLiteral("mérés")) || !quickNotes.post())
             print(QStringLiteral("  quick note failed: %1\n").arg(quickNotes.lastError()));
     });
-    report(QStringLiteral("quick note: open, store, close"), quick, shell(file, insert));
+    report(QStringLiteral("quick note: open, store, close"), quick, floorMs(db, insert));
 
     // The benchmark store is shared: take the measuring notes out again.
     Query::exec(db, QStringLiteral("DELETE FROM ugyf_megj WHERE rovid = 'mérés'"));

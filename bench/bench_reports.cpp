@@ -127,17 +127,11 @@ int main(int argc, char *argv[])
     if (const std::optional<int> created = bench::createStoreIfAsked(args))
         return *created;
     const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
-    if (!bench::ensureStore(folder))
-        return 1;
     report::registerReportFonts();
-    bench::printLoadAverage();
-
     Database db(QStringLiteral("bench"));
-    QString error;
-    if (!db.open(folder, &error)) {
-        print(error + QLatin1Char('\n'));
+    if (!bench::openStore(db, folder))
         return 1;
-    }
+    QString error;
     // The register as the main window holds it, open before the action.
     Table places(db, QStringLiteral("ugyfel"));
     places.addLookupField(QStringLiteral("tipus_nev"), QStringLiteral("típus"), QStringLiteral("tipus"),

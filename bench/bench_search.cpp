@@ -109,16 +109,9 @@ int main(int argc, char *argv[])
         return *created;
     const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
     const QString file = Database::storePath(folder);
-    if (!bench::ensureStore(folder))
-        return 1;
-    bench::printLoadAverage();
-
     Database db(QStringLiteral("bench"));
-    QString error;
-    if (!db.open(folder, &error)) {
-        print(error + QLatin1Char('\n'));
+    if (!bench::openStore(db, folder))
         return 1;
-    }
     db.waitUntilWarm();
     QTemporaryDir out;
     Table places(db, QStringLiteral("ugyfel"));
