@@ -136,7 +136,15 @@ bool Database::exec(const QString &sql, QString *error)
 
 void Database::notifyChanged(const QString &table, QObject *source)
 {
-    emit tableChanged(table, source);
+    RowChange change;
+    change.table = table;
+    change.source = source;
+    emit tableChanged(change);
+}
+
+void Database::notifyChanged(const RowChange &change)
+{
+    emit tableChanged(change);
 }
 
 Transaction::Transaction(Database &db) : m_db(db)

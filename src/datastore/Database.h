@@ -3,7 +3,10 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -17,6 +20,19 @@ class IndexWarmer;
 // call that failed is left out: it reads "Unable to fetch row" (in Hungarian)
 // even for a failed store.
 QString engineMessage(const QSqlError &error);
+
+// A change to rows of one table, as the cursors over it need to follow it.
+struct RowChange
+{
+    enum class Kind { Unknown, Inserted, Updated, Deleted };
+
+    QString table;
+    QObject *source = nullptr;
+    Kind kind = Kind::Unknown; // Unknown: any row of the table may have changed
+    qint64 rowId = 0;
+    QStringList columns;             // Updated: the columns written, in lower case
+    QHash<QString, QVariant> before; // Updated, Deleted: the stored values before, by lower-case column
+};
 
 // The one connection to a data folder. Every table and query of a program
 // attaches to it; changes made through it are announced with tableChanged()
@@ -49,6 +65,8 @@ public:
 
     // Announce that rows of `table` were stored or deleted by `source`.
     void notifyChanged(const QString &table, QObject *source);
+    // Announce a change to one known row.
+    void notifyChanged(const RowChange &change);
 
     // Applies the connection settings every store relies on: each committed
     // change is on disk before the call that made it returns.
@@ -62,7 +80,7 @@ public:
     void waitUntilWarm();
 
 signals:
-    void tableChanged(const QString &table, QObject *source);
+    void tableChanged(const lodrin::RowChange &change);
     // The connection is about to close: every cursor on it closes now.
     void closing();
 

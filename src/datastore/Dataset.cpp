@@ -32,7 +32,7 @@ void Dataset::last()
 
 void Dataset::next()
 {
-    if (m_index + 1 < recordCount())
+    if (ensureAvailable(m_index + 1))
         moveTo(m_index + 1);
     else
         m_eof = true;
@@ -48,9 +48,8 @@ void Dataset::prior()
 
 bool Dataset::moveTo(int index)
 {
-    const int count = recordCount();
-    if (index < 0 || index >= count) {
-        m_eof = m_bof = count == 0;
+    if (index < 0 || !ensureAvailable(index)) {
+        m_eof = m_bof = isEmpty();
         return false;
     }
     m_eof = m_bof = false;
@@ -63,7 +62,7 @@ bool Dataset::moveTo(int index)
 
 void Dataset::loadCurrent()
 {
-    if (m_index >= 0 && m_index < recordCount())
+    if (m_index >= 0 && m_index < availableCount())
         m_buffer = readRow(m_index);
     else
         m_buffer = QVector<QVariant>(m_fields.size());
@@ -147,6 +146,18 @@ void Dataset::announceRowChanged(int index)
         emit rowChanged(index);
     else
         m_pendingReset = true;
+}
+
+void Dataset::announceRowsInserted(int first, int last, const std::function<void()> &append)
+{
+    if (m_disabled > 0) {
+        append();
+        m_pendingReset = true;
+        return;
+    }
+    emit rowsAboutToBeInserted(first, last);
+    append();
+    emit rowsInserted(first, last);
 }
 
 bool Dataset::fail(const QString &message)

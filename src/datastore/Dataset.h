@@ -30,8 +30,17 @@ public:
     bool isOpen() const { return m_state != State::Inactive; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
 
+    // Every row of the dataset; a table that is still reading its key set
+    // reads the rest first.
     virtual int recordCount() const = 0;
-    bool isEmpty() const { return recordCount() == 0; }
+    // The rows that can be shown now, without waiting: rows 0 to
+    // availableCount() - 1. More follow (rowsInserted()) until isComplete().
+    virtual int availableCount() const { return recordCount(); }
+    virtual bool isComplete() const { return true; }
+    // Makes row `index` available, reading the key set that far if needed;
+    // false when there is no such row.
+    virtual bool ensureAvailable(int index) { return index >= 0 && index < recordCount(); }
+    bool isEmpty() const { return availableCount() == 0; }
     // Position of the current row in the current order, counted from 1; 0 when empty.
     int recNo() const { return m_index < 0 ? 0 : m_index + 1; }
     int currentIndex() const { return m_index; }
@@ -84,6 +93,12 @@ signals:
     void rowsReset();
     // The stored values of one row changed.
     void rowChanged(int index);
+    // Rows were added at the end of the available rows as the key set is
+    // read; the current row stays where it is.
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    // The key set is read to its end: recordCount() is final.
+    void keysComplete();
     // Rows could not be read (or read again): `message` says what failed,
     // then the engine's reason. The rows are read again when the cursor
     // moves onto them or the dataset is refreshed.
@@ -104,6 +119,8 @@ protected:
     void announceCurrent();
     void announceRowsReset();
     void announceRowChanged(int index);
+    // Tells the views around `append`, which adds rows first to last.
+    void announceRowsInserted(int first, int last, const std::function<void()> &append);
     bool fail(const QString &message);
 
     QVector<Field> m_fields;

@@ -2,12 +2,19 @@
 
 #include "Database.h"
 #include "Schema.h"
+#include "SortKey.h"
 
 #include <QFile>
 
 #include <sqlite3.h>
 
 namespace lodrin {
+namespace {
+
+// A cursor reads this many keys before its first screen.
+constexpr int kRowsAhead = 1024;
+
+} // namespace
 
 IndexWarmer::IndexWarmer(const QString &storePath)
     : m_thread(&IndexWarmer::run, this, QFile::encodeName(storePath))
@@ -50,12 +57,21 @@ void IndexWarmer::run(const QByteArray &path)
     // no connection of the programs runs with settings of its own.
     for (const char *pragma : Database::kDurabilityPragmas)
         sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
-    // The default order first, then the rows, then the other orders.
+    // What the register's first screen needs in each of its orders: the
+    // first keys and their rows, through the order's index. The rest of the
+    // file is read only when a cursor asks for it, so a large store does not
+    // keep the disk busy while the user logs in.
     const TableDef *places = schema::table(QStringLiteral("ugyfel"));
+    QStringList orders{QStringLiteral("rowid")};
+    for (const IndexDef &index : places->indexes) {
+        QStringList terms;
+        for (const QString &field : index.fields)
+            terms << (index.caseInsensitive ? sortKeySql(field) : field) + (index.descending ? QStringLiteral(" DESC") : QString());
+        orders << terms.join(QStringLiteral(", "));
+    }
     QStringList statements;
-    for (const IndexDef &index : places->indexes)
-        statements << QStringLiteral("SELECT count(*) FROM ugyfel INDEXED BY %1").arg(index.name);
-    statements.insert(1, QStringLiteral("SELECT count(*) FROM ugyfel NOT INDEXED"));
+    for (const QString &order : std::as_const(orders))
+        statements << QStringLiteral("SELECT * FROM ugyfel ORDER BY %1 LIMIT %2").arg(order).arg(kRowsAhead);
     for (const QString &sql : std::as_const(statements)) {
         sqlite3_stmt *stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();

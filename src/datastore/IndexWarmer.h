@@ -9,10 +9,10 @@ struct sqlite3;
 
 namespace lodrin {
 
-// Reads the places table and its order indexes once, on a thread and a
-// read-only connection of its own, right after the store is opened: while
-// the user logs in, the pages the register needs come into the system's
-// cache, so its first screen in any order is read from memory. Stopping
+// Reads the first rows of the places table in each of its orders once, on a
+// thread and a read-only connection of its own, right after the store is
+// opened: while the user logs in, the pages of the register's first screen
+// come into the system's cache, so it is read from memory in any order. Stopping
 // (the destructor) interrupts the reading and waits for the thread.
 class IndexWarmer
 {

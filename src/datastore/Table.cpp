@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "SortKey.h"
 
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,12 +13,20 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace lodrin {
 namespace {
 
 constexpr int kPageSize = 64;
 constexpr int kCacheLimit = 4096;
+// Keys read before the first screen shows: several screens' worth, and few
+// enough to come from a handful of index pages on a cold cache.
+constexpr int kFirstKeys = 1024;
+// Keys read past the row that stays current, so the screen below it is there.
+constexpr int kKeysPastStop = 256;
+// How long one slice of the key set may hold the event loop.
+constexpr int kSliceMs = 8;
 
 QString quoted(const QString &identifier)
 {
@@ -45,6 +54,9 @@ Table::Table(Database &db, const QString &tableName, QObject *parent)
 {
     connect(&m_db, &Database::tableChanged, this, &Table::onTableChanged);
     connect(&m_db, &Database::closing, this, &Table::close);
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &Table::readNextSlice);
 }
 
 Table::~Table() = default;
@@ -82,7 +94,7 @@ bool Table::reorder()
 {
     if (isEditing())
         cancel();
-    return reloadKeys(currentRowId(), m_index);
+    return startKeys(currentRowId(), m_index);
 }
 
 bool Table::setFilter(const QString &filterText)
@@ -216,7 +228,7 @@ bool Table::open()
             return fail(QStringLiteral("Ismeretlen mező a szűrőfeltételben: %1").arg(c.column));
     }
     setState(State::Browse);
-    if (!reloadKeys(0, 0)) {
+    if (!startKeys(0, 0)) {
         setState(State::Inactive);
         return false;
     }
@@ -227,7 +239,9 @@ void Table::close()
 {
     if (!isOpen())
         return;
+    m_slices.stop();
     m_keys.clear();
+    m_complete = true;
     m_cache.clear();
     m_failedPages.clear();
     m_buffer.clear();
@@ -242,7 +256,7 @@ bool Table::refresh()
         return fail(QStringLiteral("A tábla nincs megnyitva."));
     if (isEditing())
         cancel();
-    if (reloadKeys(currentRowId(), m_index))
+    if (startKeys(currentRowId(), m_index))
         return true;
     return fail(QStringLiteral("Nem sikerült frissíteni az adatokat:\n") + m_lastError);
 }
@@ -304,62 +318,72 @@ void Table::bindFilter(QSqlQuery &q) const
 
 sqlite3 *Table::rawConnection() const
 {
-    const QVariant handle = connection().driver()->handle();
-    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-               ? *static_cast<sqlite3 *const *>(handle.constData())
-               : nullptr;
+    return Database::rawHandle(connection());
 }
 
-void Table::bindFilter(sqlite3_stmt *stmt) const
+QVariantList Table::filterValues() const
 {
-    if (!m_filtered)
-        return;
-    int param = 1;
-    for (const FilterCondition &c : m_filterConditions) {
-        if (c.value.typeId() == QMetaType::Double) {
-            sqlite3_bind_double(stmt, param++, c.value.toDouble());
-        } else if (c.value.typeId() == QMetaType::LongLong || c.value.typeId() == QMetaType::Int) {
-            sqlite3_bind_int64(stmt, param++, c.value.toLongLong());
-        } else {
-            const QByteArray text = c.value.toString().toUtf8();
-            sqlite3_bind_text(stmt, param++, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
+    QVariantList values;
+    if (m_filtered)
+        for (const FilterCondition &c : m_filterConditions)
+            values.append(c.value);
+    return values;
+}
+
+QString Table::termSql(const OrderTerm &term, const QString &column) const
+{
+    return term.caseInsensitive ? sortKeySql(column) : column;
+}
+
+int Table::recordCount() const
+{
+    // Counting every row needs every key; the views ask availableCount().
+    if (!m_complete)
+        const_cast<Table *>(this)->ensureAvailable(std::numeric_limits<int>::max());
+    return int(m_keys.size());
+}
+
+bool Table::ensureAvailable(int index)
+{
+    if (index >= 0 && index < int(m_keys.size()))
+        return true;
+    if (index < 0 || m_complete || !isOpen())
+        return false;
+    const qint64 missing = index == std::numeric_limits<int>::max() ? -1 : qint64(index) + 1 - qint64(m_keys.size());
+    if (!readKeys(missing < 0 ? -1 : missing + kKeysPastStop, 0, 0, true)) {
+        reportReadFailure(QStringLiteral("Nem sikerült beolvasni a sorokat:"));
+        return false;
     }
+    finishReading();
+    return index < int(m_keys.size());
 }
 
-bool Table::reloadKeys(qint64 keepRowId, int fallbackIndex)
+bool Table::startKeys(qint64 keepRowId, int fallbackIndex)
 {
-    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_table));
-    const QString where = whereSql();
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    sql += QStringLiteral(" ORDER BY ") + orderSql();
-
-    // The keys of a whole table are read on every open and re-order: straight
-    // through SQLite, which is much faster than a row at a time through QSqlQuery.
-    sqlite3 *raw = rawConnection();
-    if (!raw)
-        return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
-        return fail(QString::fromUtf8(sqlite3_errmsg(raw)));
-    bindFilter(stmt);
-    std::vector<qint64> keys;
-    keys.reserve(std::max<size_t>(m_keys.size(), 1024));
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        keys.push_back(sqlite3_column_int64(stmt, 0));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        return fail(QString::fromUtf8(sqlite3_errmsg(raw)));
-    m_keys.swap(keys);
+    m_slices.stop();
+    std::vector<qint64> previous;
+    previous.swap(m_keys);
+    const bool previousComplete = m_complete;
+    m_complete = false;
+    bool ok = readKeys(kFirstKeys, 0, keepRowId, false);
+    if (ok && !m_complete && fallbackIndex >= int(m_keys.size())
+        && (keepRowId == 0 || std::find(m_keys.begin(), m_keys.end(), keepRowId) == m_keys.end()))
+        ok = readKeys(qint64(fallbackIndex) + 1 - qint64(m_keys.size()) + kKeysPastStop, 0, 0, false);
+    if (!ok) {
+        m_keys.swap(previous);
+        m_complete = previousComplete;
+        return false;
+    }
     m_cache.clear();
     m_failedPages.clear();
 
     int index = -1;
     if (keepRowId != 0) {
-        const auto it = std::find(m_keys.begin(), m_keys.end(), keepRowId);
+        // The kept row is among the last keys read, a screen from the end.
+        const auto from = m_keys.size() > size_t(kKeysPastStop + 1) ? m_keys.end() - (kKeysPastStop + 1) : m_keys.begin();
+        auto it = std::find(from, m_keys.end(), keepRowId);
+        if (it == m_keys.end())
+            it = std::find(m_keys.begin(), m_keys.end(), keepRowId);
         if (it != m_keys.end())
             index = int(it - m_keys.begin());
     }
@@ -369,7 +393,355 @@ bool Table::reloadKeys(qint64 keepRowId, int fallbackIndex)
     m_eof = m_bof = m_keys.empty();
     announceRowsReset();
     loadCurrent();
+    finishReading();
     return true;
+}
+
+bool Table::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce)
+{
+    sqlite3 *raw = rawConnection();
+    if (!raw)
+        return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
+    const QList<OrderTerm> terms = orderTerms();
+
+    // Go on after the last key held: through the order's index from its
+    // values when they have none that is NULL (a comparison with NULL
+    // selects nothing), otherwise by counting past the keys held.
+    OrderKey frontier;
+    if (!m_keys.empty()) {
+        keyread::Statement probe;
+        if (!prepareProbe(probe, false))
+            return fail(probe.error());
+        if (!orderKeyOfRow(probe, m_keys.back(), &frontier) && probe.failed())
+            return fail(probe.error());
+        for (const keyread::SortValue &v : frontier)
+            if (v.isNull())
+                frontier.clear();
+        // In a descending order NULLs come last, where "<" never reaches.
+        for (const OrderTerm &t : terms)
+            if (t.descending)
+                frontier.clear();
+    }
+    QStringList conditions;
+    const QString where = whereSql();
+    if (!where.isEmpty())
+        conditions.append(where);
+    std::vector<keyread::SortValue> seek;
+    if (!frontier.empty()) {
+        // e1 >= v1 seeks in the index; the rest leaves out the rows up to
+        // and including the last one held: (e1 > v1) OR (e1 = v1 AND e2 > v2)
+        // … OR (e1 = v1 AND … AND rowid > r).
+        QStringList after;
+        QStringList equal;
+        for (int i = 0; i <= terms.size(); ++i) {
+            const QString e = i < terms.size() ? termSql(terms.at(i), quoted(terms.at(i).column)) : QStringLiteral("rowid");
+            if (i == 0 && !terms.isEmpty()) {
+                conditions.append(e + QStringLiteral(" >= ?"));
+                seek.push_back(frontier.front());
+            }
+            equal.append(e + QStringLiteral(" > ?"));
+            after.append(QLatin1Char('(') + equal.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+            equal.last() = e + QStringLiteral(" = ?");
+            for (int j = 0; j <= i; ++j)
+                seek.push_back(frontier.at(size_t(j)));
+        }
+        conditions.append(QLatin1Char('(') + after.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+    }
+    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_table));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + orderSql() + QStringLiteral(" LIMIT ?");
+    const bool skip = frontier.empty() && !m_keys.empty();
+    if (skip)
+        sql += QStringLiteral(" OFFSET ?");
+
+    keyread::Statement read;
+    if (!read.prepare(raw, sql))
+        return fail(read.error());
+    const QVariantList filter = filterValues();
+    read.bind(filter);
+    int parameter = int(filter.size()) + 1;
+    for (const keyread::SortValue &v : seek)
+        read.bind(parameter++, v);
+    read.bind(parameter++, limit);
+    if (skip)
+        read.bind(parameter++, qint64(m_keys.size()));
+
+    std::vector<qint64> more;
+    qint64 wanted = limit;
+    bool stopped = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (wanted != 0 && read.step()) {
+        const qint64 id = read.int64(0);
+        more.push_back(id);
+        if (wanted > 0)
+            --wanted;
+        if (stopAt != 0 && id == stopAt) {
+            stopAt = 0;
+            if (wanted < 0 || wanted > kKeysPastStop)
+                wanted = kKeysPastStop;
+        }
+        if (budgetMs > 0 && (more.size() & 255) == 0 && clock.elapsed() >= budgetMs) {
+            stopped = true;
+            break;
+        }
+    }
+    if (read.failed())
+        return fail(read.error());
+    // Fewer than asked, and not for lack of time: the end of the order.
+    const bool end = !stopped && wanted != 0;
+    const int first = int(m_keys.size());
+    const auto append = [&] { m_keys.insert(m_keys.end(), more.begin(), more.end()); };
+    if (announce && !more.empty())
+        announceRowsInserted(first, first + int(more.size()) - 1, append);
+    else
+        append();
+    if (end)
+        m_complete = true;
+    return true;
+}
+
+void Table::readNextSlice()
+{
+    if (!isOpen() || m_complete)
+        return;
+    if (!readKeys(-1, kSliceMs, 0, true)) {
+        // A refresh reads the key set again.
+        reportReadFailure(QStringLiteral("Nem sikerült beolvasni a sorokat:"));
+        return;
+    }
+    finishReading();
+}
+
+void Table::finishReading()
+{
+    if (m_complete)
+        emit keysComplete();
+    else
+        m_slices.start();
+}
+
+bool Table::prepareProbe(keyread::Statement &probe, bool filtered)
+{
+    QStringList columns;
+    for (const OrderTerm &t : orderTerms())
+        columns.append(termSql(t, quoted(t.column)));
+    columns.append(QStringLiteral("rowid"));
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns.join(QStringLiteral(", ")), quoted(m_table));
+    const QString where = filtered ? whereSql() : QString();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" AND ") + where;
+    if (!probe.prepare(rawConnection(), sql))
+        return false;
+    return true;
+}
+
+bool Table::orderKeyOfRow(keyread::Statement &probe, qint64 rowId, OrderKey *key)
+{
+    probe.reset();
+    probe.bind(1, rowId);
+    if (m_filtered)
+        probe.bind(filterValues(), 2);
+    key->clear();
+    if (!probe.step())
+        return false;
+    const int terms = int(orderTerms().size());
+    for (int i = 0; i <= terms; ++i)
+        key->push_back(probe.value(i));
+    return true;
+}
+
+bool Table::orderKeyOfValues(const QHash<QString, QVariant> &values, qint64 rowId, OrderKey *key)
+{
+    // The engine works out the terms from the values, as its index does.
+    QStringList columns;
+    QVariantList binds;
+    for (const OrderTerm &t : orderTerms()) {
+        const auto it = values.constFind(t.column.toLower());
+        if (it == values.constEnd())
+            return false;
+        binds.append(*it);
+        columns.append(termSql(t, QStringLiteral("?%1").arg(binds.size())));
+    }
+    keyread::Statement eval;
+    if (!eval.prepare(rawConnection(), QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))))
+        return false;
+    eval.bind(binds);
+    if (!eval.step())
+        return false;
+    key->clear();
+    for (int i = 0; i < columns.size(); ++i)
+        key->push_back(eval.value(i));
+    keyread::SortValue id;
+    id.kind = keyread::SortValue::Kind::Integer;
+    id.integer = rowId;
+    key->push_back(id);
+    return true;
+}
+
+int Table::compareKeys(const OrderKey &a, const OrderKey &b) const
+{
+    const QList<OrderTerm> terms = orderTerms();
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int c = keyread::compare(a[i], b[i]);
+        if (c != 0)
+            return i < size_t(terms.size()) && terms.at(int(i)).descending ? -c : c;
+    }
+    return 0;
+}
+
+int Table::lowerBound(keyread::Statement &probe, const OrderKey &key, qint64 changedRow)
+{
+    size_t low = 0;
+    size_t high = m_keys.size();
+    OrderKey probed;
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        int c = 0;
+        if (m_keys[mid] != changedRow) {
+            if (!orderKeyOfRow(probe, m_keys[mid], &probed))
+                return -1;
+            c = compareKeys(probed, key);
+        }
+        if (c < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return int(low);
+}
+
+int Table::positionOf(qint64 rowId)
+{
+    keyread::Statement probe;
+    OrderKey key;
+    if (!prepareProbe(probe, true) || !orderKeyOfRow(probe, rowId, &key))
+        return -1;
+    keyread::Statement unfiltered;
+    if (!prepareProbe(unfiltered, false))
+        return -1;
+    const int at = lowerBound(unfiltered, key, 0);
+    if (at >= 0 && at < int(m_keys.size()) && m_keys[size_t(at)] == rowId)
+        return at;
+    if (at == int(m_keys.size()) && !m_complete) {
+        // Further on than the keys read so far: read up to it.
+        const int before = int(m_keys.size());
+        if (readKeys(-1, 0, rowId, true)) {
+            finishReading();
+            const auto it = std::find(m_keys.begin() + before, m_keys.end(), rowId);
+            if (it != m_keys.end())
+                return int(it - m_keys.begin());
+        }
+    }
+    // The engine orders some stored value differently from what it was
+    // given (a number stored in a text column): look through the keys.
+    const auto it = std::find(m_keys.begin(), m_keys.end(), rowId);
+    return it == m_keys.end() ? -1 : int(it - m_keys.begin());
+}
+
+QHash<QString, QVariant> Table::storedValues(const QVector<QVariant> &values) const
+{
+    QHash<QString, QVariant> stored;
+    for (int i = 0; i < m_fields.size() && i < values.size(); ++i)
+        if (m_fields.at(i).kind == Field::Kind::Data)
+            stored.insert(m_fields.at(i).name.toLower(), format::toStorage(m_fields.at(i).type, values.at(i)));
+    return stored;
+}
+
+bool Table::changeMovesRows(const RowChange &change) const
+{
+    if (change.kind != RowChange::Kind::Updated)
+        return true;
+    for (const OrderTerm &t : orderTerms())
+        if (change.columns.contains(t.column.toLower()))
+            return true;
+    if (m_filtered)
+        for (const FilterCondition &c : m_filterConditions)
+            if (change.columns.contains(c.column.toLower()))
+                return true;
+    return false;
+}
+
+void Table::followChange(const RowChange &change, bool follow)
+{
+    const qint64 id = change.rowId;
+    m_cache.remove(id);
+    if (!changeMovesRows(change)) {
+        const int at = id == currentRowId() ? m_index : -1;
+        if (at >= 0) {
+            bool found = false;
+            if (!fetchRowById(id, &m_buffer, &found)) {
+                // Stored, but not read back: say so rather than show blanks.
+                reportReadFailure(QStringLiteral("A mentett sor nem olvasható vissza:"));
+                m_lastError.clear();
+            }
+            announceCurrent();
+        }
+        announceRowChanged(at);
+        return;
+    }
+
+    keyread::Statement probe;
+    keyread::Statement filteredProbe;
+    bool ok = prepareProbe(probe, false) && prepareProbe(filteredProbe, true);
+    int oldAt = -1;
+    if (ok && change.kind != RowChange::Kind::Inserted) {
+        OrderKey before;
+        if (orderKeyOfValues(change.before, id, &before)) {
+            const int at = lowerBound(probe, before, id);
+            ok = at >= 0;
+            if (at >= 0 && at < int(m_keys.size()) && m_keys[size_t(at)] == id)
+                oldAt = at;
+        }
+        if (oldAt < 0) {
+            // Outside the filter before, or stored other than given.
+            const auto it = std::find(m_keys.begin(), m_keys.end(), id);
+            if (it != m_keys.end())
+                oldAt = int(it - m_keys.begin());
+        }
+    }
+    OrderKey after;
+    const bool inOrder = ok && change.kind != RowChange::Kind::Deleted && orderKeyOfRow(filteredProbe, id, &after);
+    if (!ok || filteredProbe.failed()) {
+        // A row could not be read: read the whole key set instead.
+        if (!startKeys(follow ? id : currentRowId(), m_index)) {
+            reportReadFailure(QStringLiteral("Nem sikerült frissíteni az adatokat:"));
+            m_lastError.clear();
+        }
+        return;
+    }
+
+    int index = m_index;
+    bool currentMoves = follow;
+    if (oldAt >= 0) {
+        m_keys.erase(m_keys.begin() + oldAt);
+        if (oldAt < index)
+            --index;
+        else if (oldAt == index)
+            currentMoves = true;
+    }
+    int newAt = -1;
+    if (inOrder) {
+        const int at = lowerBound(probe, after, 0);
+        // Past the keys read so far, it is read with the rest of them.
+        if (at >= 0 && (at < int(m_keys.size()) || m_complete)) {
+            newAt = at;
+            m_keys.insert(m_keys.begin() + newAt, id);
+            if (!currentMoves && newAt <= index)
+                ++index;
+        }
+    }
+    if (currentMoves)
+        index = newAt >= 0 ? newAt : std::min(index, int(m_keys.size()) - 1);
+    if (index < 0 && !m_keys.empty())
+        index = 0;
+    m_index = m_keys.empty() ? -1 : index;
+    // The pages moved: those that failed are tried again.
+    m_failedPages.clear();
+    m_eof = m_bof = m_keys.empty();
+    announceRowsReset();
+    loadCurrent();
 }
 
 QString Table::selectListSql() const
@@ -497,6 +869,7 @@ bool Table::isRowUnreadable(int index) const
 
 bool Table::readRows(int from, int to, const std::function<bool(int, const QVector<QVariant> &)> &visit)
 {
+    ensureAvailable(std::max(from, to));
     const int count = int(m_keys.size());
     if (from < 0 || from >= count)
         return true;
@@ -513,11 +886,11 @@ bool Table::readRows(int from, int to, const std::function<bool(int, const QVect
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY %1 LIMIT -1 OFFSET %2").arg(orderSql(step < 0)).arg(step < 0 ? count - 1 - from : from);
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
-        return fail(QString::fromUtf8(sqlite3_errmsg(raw)));
-    bindFilter(stmt);
+    keyread::Statement statement;
+    if (!statement.prepare(raw, sql))
+        return fail(statement.error());
+    statement.bind(filterValues());
+    sqlite3_stmt *stmt = statement.handle();
 
     int row = from;
     const auto inRange = [&] { return step > 0 ? row <= to : row >= to; };
@@ -555,17 +928,13 @@ bool Table::readRows(int from, int to, const std::function<bool(int, const QVect
             ++col;
         }
         applyCalculated(values);
-        if (!visit(row, values)) {
-            sqlite3_finalize(stmt);
+        if (!visit(row, values))
             return true;
-        }
         row += step;
     }
     const bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
-    const QString message = failed ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString();
-    sqlite3_finalize(stmt);
     if (failed)
-        return fail(message);
+        return fail(QString::fromUtf8(sqlite3_errmsg(raw)));
     for (; inRange(); row += step)
         if (!visit(row, readRow(row)))
             break;
@@ -579,8 +948,8 @@ qint64 Table::currentRowId() const
 
 bool Table::moveToRowId(qint64 rowId)
 {
-    const auto it = std::find(m_keys.begin(), m_keys.end(), rowId);
-    return it != m_keys.end() && moveTo(int(it - m_keys.begin()));
+    const int at = positionOf(rowId);
+    return at >= 0 && moveTo(at);
 }
 
 bool Table::locate(const QString &fieldName, const QVariant &value, LocateOptions options)
@@ -798,36 +1167,21 @@ bool Table::post()
     if (inserting)
         rowId = q.lastInsertId().toLongLong();
 
-    // Does the row move in the order, or leave or enter the filter?
-    bool moves = inserting;
-    if (!moves) {
-        QStringList affected;
-        for (const OrderTerm &t : orderTerms())
-            affected.append(t.column);
-        if (m_filtered)
-            for (const FilterCondition &c : m_filterConditions)
-                affected.append(c.column);
-        for (const QString &c : affected)
-            if (columns.contains(quoted(field(c) ? field(c)->name : c)))
-                moves = true;
+    RowChange change;
+    change.table = m_table;
+    change.source = this;
+    change.rowId = rowId;
+    change.kind = inserting ? RowChange::Kind::Inserted : RowChange::Kind::Updated;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const Field &f = m_fields.at(i);
+        if (columns.contains(quoted(f.name)))
+            change.columns.append(f.name.toLower());
     }
+    if (!inserting)
+        change.before = storedValues(m_original);
     setState(State::Browse);
-    if (moves) {
-        if (!reloadKeys(rowId, m_index)) {
-            reportReadFailure(QStringLiteral("Nem sikerült frissíteni az adatokat:"));
-            m_lastError.clear();
-        }
-    } else {
-        bool found = false;
-        if (!fetchRowById(rowId, &m_buffer, &found)) {
-            // Stored, but not read back: say so rather than show blanks.
-            reportReadFailure(QStringLiteral("A mentett sor nem olvasható vissza:"));
-            m_lastError.clear();
-        }
-        announceRowChanged(m_index);
-        announceCurrent();
-    }
-    m_db.notifyChanged(m_table, this);
+    followChange(change, true);
+    m_db.notifyChanged(change);
     emit afterPost();
     return true;
 }
@@ -852,6 +1206,12 @@ bool Table::remove()
     if (m_keys.empty())
         return fail(emptyDatasetMessage());
     const qint64 rowId = currentRowId();
+    RowChange change;
+    change.table = m_table;
+    change.source = this;
+    change.rowId = rowId;
+    change.kind = RowChange::Kind::Deleted;
+    change.before = storedValues(rowAt(m_index, true));
     QSqlQuery q(connection());
     if (!q.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2").arg(quoted(m_table)).arg(rowId)))
         return fail(engineMessage(q.lastError()));
@@ -865,7 +1225,7 @@ bool Table::remove()
     m_eof = m_bof = m_keys.empty();
     announceRowsReset();
     loadCurrent();
-    m_db.notifyChanged(m_table, this);
+    m_db.notifyChanged(change);
     emit afterDelete();
     return true;
 }
@@ -879,23 +1239,27 @@ bool Table::emptyTable()
     QSqlQuery q(connection());
     if (!q.exec(QStringLiteral("DELETE FROM %1").arg(quoted(m_table))))
         return fail(engineMessage(q.lastError()));
-    const bool ok = reloadKeys(0, 0);
+    const bool ok = startKeys(0, 0);
     m_db.notifyChanged(m_table, this);
     return ok;
 }
 
-void Table::onTableChanged(const QString &table, QObject *source)
+void Table::onTableChanged(const RowChange &change)
 {
-    if (source == this || !isOpen() || isEditing())
+    if (change.source == this || !isOpen() || isEditing())
         return;
-    if (table == m_table) {
+    if (change.table == m_table) {
+        if (change.kind != RowChange::Kind::Unknown) {
+            followChange(change, false);
+            return;
+        }
         // Nobody asked for this refresh, so nobody would hear of its failure.
         if (!refresh())
             emit readFailed(m_lastError);
         return;
     }
     for (const Field &f : std::as_const(m_fields)) {
-        if (f.kind == Field::Kind::Lookup && f.lookupTable == table) {
+        if (f.kind == Field::Kind::Lookup && f.lookupTable == change.table) {
             m_cache.clear();
             m_failedPages.clear();
             announceRowChanged(-1);

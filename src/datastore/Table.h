@@ -2,11 +2,13 @@
 
 #include "Dataset.h"
 #include "Filter.h"
+#include "KeyRead.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QTimer>
 
 #include <vector>
 
@@ -16,12 +18,20 @@ struct sqlite3_stmt;
 namespace lodrin {
 
 class Database;
+struct RowChange;
 
 // A table of the data folder opened as a cursor: an order (by field names or
 // by index name), an optional record filter, a current row, and the usual
 // insert / edit / post / cancel / delete cycle. Only the row keys of the
 // current order are held in memory; the values are read a page at a time.
 // Every store is committed, and so on disk, when post() returns.
+//
+// Opening, re-ordering and refreshing read the keys of the first screen
+// (and of the row that stays current) at once; the rest of the key set is
+// read a slice at a time from the event loop, so the first screen never
+// waits for a large table. A stored row moves only its own key, here and in
+// every other cursor over the same table: its position is found by a binary
+// search through the order's values.
 class Table : public Dataset
 {
     Q_OBJECT
@@ -57,7 +67,10 @@ public:
     // Reads the rows again; the current row stays current when it still exists.
     bool refresh();
 
-    int recordCount() const override { return int(m_keys.size()); }
+    int recordCount() const override;
+    int availableCount() const override { return int(m_keys.size()); }
+    bool isComplete() const override { return m_complete; }
+    bool ensureAvailable(int index) override;
     QVariant valueAt(int row, int field) override;
     bool isRowUnreadable(int index) const override;
     bool readRows(int from, int to, const std::function<bool(int row, const QVector<QVariant> &values)> &visit) override;
@@ -90,15 +103,42 @@ protected:
 
 private:
     struct OrderTerm { QString column; bool caseInsensitive; bool descending; };
+    // The values a row is ordered by, its row id last.
+    using OrderKey = std::vector<keyread::SortValue>;
 
     bool loadStructure();
-    bool reloadKeys(qint64 keepRowId, int fallbackIndex);
     QString orderSql(bool reversed = false) const;
     QString whereSql() const;
+    QVariantList filterValues() const;
     void bindFilter(class QSqlQuery &q) const;
-    void bindFilter(sqlite3_stmt *stmt) const;
     sqlite3 *rawConnection() const;
     QList<OrderTerm> orderTerms() const;
+    QString termSql(const OrderTerm &term, const QString &column) const;
+
+    // The key set. startKeys() reads it anew, keeping `keepRowId` current
+    // (or else the row at `fallbackIndex`); readKeys() adds up to `limit`
+    // keys (-1: all) for at most `budgetMs` (0: no limit), and reads on past
+    // `stopAt` until it is held and a screen below it.
+    bool startKeys(qint64 keepRowId, int fallbackIndex);
+    bool readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce);
+    void readNextSlice();
+    void finishReading();
+    // The order key of a stored row (false when it is gone or, `filtered`,
+    // outside the filter), or of values about to be or once stored.
+    bool orderKeyOfRow(keyread::Statement &probe, qint64 rowId, OrderKey *key);
+    bool prepareProbe(keyread::Statement &probe, bool filtered);
+    bool orderKeyOfValues(const QHash<QString, QVariant> &values, qint64 rowId, OrderKey *key);
+    int compareKeys(const OrderKey &a, const OrderKey &b) const;
+    // The first position whose row does not come before `key`; -1 when a
+    // row could not be read. `changedRow` is held where its old key puts it.
+    int lowerBound(keyread::Statement &probe, const OrderKey &key, qint64 changedRow);
+    // Where row `rowId` is in the key set (read further if needed); -1 when
+    // it is not in it.
+    int positionOf(qint64 rowId);
+    // Moves the key of one changed row; with `follow` the row becomes current.
+    void followChange(const RowChange &change, bool follow);
+    bool changeMovesRows(const RowChange &change) const;
+    QHash<QString, QVariant> storedValues(const QVector<QVariant> &values) const;
     bool fetchPage(int index);
     // The row from the cache or its page; `retry` reads a page again that
     // failed before. A failure is announced with readFailed().
@@ -110,7 +150,7 @@ private:
     QString selectListSql() const;
     QVariant lookupValue(const Field &lookup, const QVariant &key) const;
     bool reorder();
-    void onTableChanged(const QString &table, QObject *source);
+    void onTableChanged(const RowChange &change);
     QSqlDatabase connection() const;
 
     Database &m_db;
@@ -124,7 +164,9 @@ private:
     QHash<QString, QString> m_formatOverrides;
     QHash<QString, QString> m_labelOverrides;
 
-    std::vector<qint64> m_keys;     // row ids in the current order
+    std::vector<qint64> m_keys;     // row ids in the current order, from the first on
+    bool m_complete = true;         // m_keys holds every row
+    QTimer m_slices;                // reads the next slice of keys
     QHash<qint64, QVector<QVariant>> m_cache;
     QSet<int> m_failedPages;        // first indexes of pages that could not be read
     QVector<QVariant> m_original;   // the row as it was before edit()

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 namespace lodrin {
 
@@ -80,6 +81,24 @@ void DataGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int en
 {
     m_syncing = true;
     QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // While the key set is still being read, the rows a key goes to are read
+    // first: Ctrl+End reaches the real last row, not the last one read so far.
+    Dataset *ds = dataset();
+    if (ds && !ds->isComplete() && !ds->isEditing()) {
+        const int row = std::max(0, currentIndex().row());
+        const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+        if (action == MoveEnd && modifiers.testFlag(Qt::ControlModifier))
+            ds->ensureAvailable(std::numeric_limits<int>::max());
+        else if (action == MovePageDown)
+            ds->ensureAvailable(row + page);
+        else if (action == MoveDown || action == MoveNext)
+            ds->ensureAvailable(row + 1);
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void DataGrid::reportReadFailure(const QString &message)

@@ -19,6 +19,14 @@ DatasetModel::DatasetModel(Dataset *dataset, QList<Column> columns, QObject *par
         m_currentRow = currentRow();
         endResetModel();
     });
+    // Rows of the key set read later are added below those shown (and above
+    // a row being inserted, which stays the last).
+    connect(dataset, &Dataset::rowsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(dataset, &Dataset::rowsInserted, this, [this] {
+        endInsertRows();
+        currentRowMoved();
+    });
     connect(dataset, &Dataset::rowChanged, this, [this](int row) {
         if (row < 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -35,7 +43,7 @@ int DatasetModel::currentRow() const
 {
     if (!m_dataset)
         return -1;
-    return m_inserting ? m_dataset->recordCount() : m_dataset->currentIndex();
+    return m_inserting ? m_dataset->availableCount() : m_dataset->currentIndex();
 }
 
 void DatasetModel::rowChanged(int row)
@@ -47,7 +55,7 @@ void DatasetModel::rowChanged(int row)
 void DatasetModel::followState()
 {
     const bool inserting = m_dataset->state() == Dataset::State::Insert;
-    const int extra = m_dataset->recordCount();
+    const int extra = m_dataset->availableCount();
     if (inserting && !m_inserting) {
         beginInsertRows({}, extra, extra);
         m_inserting = true;
@@ -90,7 +98,7 @@ int DatasetModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
         return 0;
-    return m_dataset->recordCount() + (m_inserting ? 1 : 0);
+    return m_dataset->availableCount() + (m_inserting ? 1 : 0);
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
@@ -105,7 +113,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     const int field = fieldOfColumn(index.column());
     if (field < 0)
         return QVariant();
-    const bool insertedRow = m_inserting && index.row() == m_dataset->recordCount();
+    const bool insertedRow = m_inserting && index.row() == m_dataset->availableCount();
     switch (role) {
     case Qt::DisplayRole:
         if (insertedRow)

@@ -116,6 +116,7 @@ Tfrm_Main::Tfrm_Main(Database &db, QWidget *parent)
         connect(m_tbl, signal, this, &Tfrm_Main::updateCounter);
         connect(m_tbl, signal, this, &Tfrm_Main::updateActionStates);
     }
+    connect(m_tbl, &Dataset::keysComplete, this, &Tfrm_Main::updateCounter);
     connect(m_tbl, &Dataset::stateChanged, this, &Tfrm_Main::updateActionStates);
     updateCounter();
     updateActionStates();
@@ -381,7 +382,10 @@ void Tfrm_Main::closeEvent(QCloseEvent *event)
 
 void Tfrm_Main::updateCounter()
 {
-    m_panels[0]->setText(QStringLiteral("%1 / %2").arg(m_tbl->recordCount()).arg(m_tbl->recNo()));
+    // The count is known once the key set is read to its end, a moment after
+    // the first screen; until then it is not guessed.
+    const QString count = m_tbl->isComplete() ? QString::number(m_tbl->recordCount()) : QStringLiteral("…");
+    m_panels[0]->setText(QStringLiteral("%1 / %2").arg(count).arg(m_tbl->recNo()));
 }
 
 void Tfrm_Main::updateActionStates()

@@ -48,12 +48,16 @@ public:
     const QStringList &statements() const { return m_statements; }
 
 private:
-    static int onTrace(unsigned, void *self, void *, void *sql)
+    static int onTrace(unsigned, void *self, void *stmt, void *sql)
     {
         const char *text = static_cast<const char *>(sql);
         // Nested statements arrive as "-- comment"; only the top-level text counts.
-        if (text && qstrncmp(text, "--", 2) != 0)
-            static_cast<StatementRecorder *>(self)->m_statements.append(QString::fromUtf8(text));
+        if (!text || qstrncmp(text, "--", 2) == 0)
+            return 0;
+        // With its parameters' values, so that it can be planned again.
+        char *expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+        static_cast<StatementRecorder *>(self)->m_statements.append(QString::fromUtf8(expanded ? expanded : text));
+        sqlite3_free(expanded);
         return 0;
     }
 

@@ -59,6 +59,39 @@ private slots:
         QCOMPARE(grid.model()->rowCount(), 0);
     }
 
+    // A large table: the grid shows the first rows at once, grows as the
+    // rest of the keys come in, and Ctrl+End goes to the real last row even
+    // before they have all come.
+    void gridGrowsAsTheKeySetIsRead()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.exec({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                           "INSERT INTO tipus SELECT i, printf('Típus %05d', i) FROM n")}));
+        Table t(store.db, QStringLiteral("tipus"));
+        t.setOrderFields({QStringLiteral("tipus_nev")});
+        QVERIFY(t.open());
+        DataGrid grid(&t, {{QStringLiteral("tipus_nev"), QStringLiteral("típus")}});
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.resize(300, 400);
+
+        // The key comes before any event lets the rest be read.
+        QVERIFY(grid.model()->rowCount() < 5000);
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid.model()->rowCount(), 5000);
+        QCOMPARE(t.recNo(), 5000);
+        QCOMPARE(grid.currentIndex().row(), 4999);
+        QCOMPARE(grid.currentIndex().data().toString(), QStringLiteral("Típus 05000"));
+
+        // Re-ordered: the rest arrives by itself, the current row staying put.
+        t.setOrderFields({QStringLiteral("tipus")});
+        QCOMPARE(t.value(QStringLiteral("tipus")).toInt(), 5000);
+        t.first();
+        QTRY_COMPARE(grid.model()->rowCount(), 5000);
+        QCOMPARE(grid.currentIndex().row(), 0);
+        QCOMPARE(t.recNo(), 1);
+    }
+
     // A row being inserted is a row of its own; after every cancel the grid
     // shows the stored rows again, not what was typed.
     void gridShowsStoredRowsAfterCancel()

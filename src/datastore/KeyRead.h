@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lodrin::keyread {
+
+// The part of the cursors that reads straight through SQLite's C API: key
+// sets are long runs of row ids, and per-row calls through QSqlQuery cost
+// several times the engine's own work. Everything else the cursors do is
+// plain SQL.
+
+// A value as the engine orders it: NULL first, then numbers, text by its
+// bytes, blobs.
+struct SortValue
+{
+    enum class Kind { Null, Integer, Real, Text, Blob };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+
+    bool isNull() const { return kind == Kind::Null; }
+};
+
+// Negative, zero or positive as `a` comes before, with or after `b` in an
+// ascending ORDER BY of the engine (BINARY collation).
+int compare(const SortValue &a, const SortValue &b);
+
+// A prepared statement that finalizes itself.
+class Statement
+{
+public:
+    Statement() = default;
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // False, with error(), when the text does not prepare.
+    bool prepare(sqlite3 *db, const QString &sql);
+    // Binds `values` from parameter `first` (counted from 1) on.
+    void bind(const QVariantList &values, int first = 1);
+    void bind(int parameter, const SortValue &value);
+    void bind(int parameter, qint64 value);
+    // True with a row; false at the end or on failure (then failed()).
+    bool step();
+    void reset();
+    bool failed() const { return m_failed; }
+    QString error() const;
+
+    // For reading columns straight through the engine.
+    sqlite3_stmt *handle() const { return m_stmt; }
+    qint64 int64(int column) const;
+    SortValue value(int column) const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_failed = false;
+};
+
+} // namespace lodrin::keyread

@@ -1,0 +1,345 @@
+// The key set of a large table: read a slice at a time after the first
+// screen, and kept in step with stores one row at a time, in the cursor that
+// stored and in every other cursor over the same table.
+
+#include "Database.h"
+#include "SortKey.h"
+#include "Table.h"
+#include "TestStore.h"
+
+#include <QSignalSpy>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace lodrin;
+using lodrin::test::TestStore;
+
+namespace {
+
+// More rows than a cursor reads before its first screen. Names repeat (and
+// some are blank), so equal order values straddle every slice boundary.
+constexpr int kRows = 6000;
+
+bool fillPlaces(Database &db)
+{
+    static const char *const names[] = {"Ábel", "abel", "Őz", "Zoltán", "Dzsida", "Csorba", "Gyár"};
+    QSqlDatabase c = db.connection();
+    c.transaction();
+    QSqlQuery q(c);
+    q.prepare(QStringLiteral("INSERT INTO ugyfel (ugyfel, sorszam, ugyfel_nev, cim_orszag, tipus) VALUES (?, ?, ?, ?, ?)"));
+    for (int i = 1; i <= kRows; ++i) {
+        q.addBindValue(i);
+        q.addBindValue((i * 7919) % 100003);
+        q.addBindValue(i % 11 == 0 ? QVariant() : QVariant(QString::fromUtf8(names[i % 7])));
+        q.addBindValue(i % 5 < 2 ? QVariant() : QVariant(i % 3 ? QStringLiteral("HU") : QStringLiteral("sk")));
+        q.addBindValue(i % 4);
+        if (!q.exec())
+            return false;
+    }
+    return c.commit();
+}
+
+// The row ids in the order, as the engine gives them in one statement.
+QList<qint64> engineOrder(Database &db, const QString &orderBy, const QString &where = QString())
+{
+    QList<qint64> ids;
+    QSqlQuery q(db.connection());
+    q.exec(QStringLiteral("SELECT rowid FROM ugyfel %1 ORDER BY %2, rowid").arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where, orderBy));
+    while (q.next())
+        ids.append(q.value(0).toLongLong());
+    return ids;
+}
+
+QList<qint64> cursorOrder(Table &t)
+{
+    QList<qint64> ids;
+    const int key = t.fieldIndex(QStringLiteral("ugyfel"));
+    for (int row = 0; row < t.availableCount(); ++row)
+        ids.append(t.valueAt(row, key).toLongLong());
+    return ids;
+}
+
+// Collects the key set reads a connection runs.
+class KeyReads
+{
+public:
+    explicit KeyReads(Database &db) : m_db(Database::rawHandle(db.connection()))
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &KeyReads::onTrace, this);
+    }
+    ~KeyReads() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    const QStringList &statements() const { return m_statements; }
+
+private:
+    static int onTrace(unsigned, void *self, void *stmt, void *)
+    {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+        const QString text = QString::fromUtf8(sql);
+        sqlite3_free(sql);
+        if (text.startsWith(QLatin1String("SELECT rowid FROM")))
+            static_cast<KeyReads *>(self)->m_statements.append(text);
+        return 0;
+    }
+
+    sqlite3 *m_db;
+    QStringList m_statements;
+};
+
+void waitForKeys(Table &t)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(t.isComplete(), 10000);
+}
+
+} // namespace
+
+class TestKeySet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTheRestAfterTheFirstScreen_data();
+    void readsTheRestAfterTheFirstScreen();
+    void readsAheadOnDemand();
+    void goesOnThroughTheIndex();
+    void followsStoresOfAnotherCursor_data();
+    void followsStoresOfAnotherCursor();
+    void followsStoresWhileStillReading();
+    void ownStoreMovesOnlyItsKey();
+};
+
+void TestKeySet::readsTheRestAfterTheFirstScreen_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("orderBy");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("where");
+
+    QTest::newRow("numbers") << "sorszam" << "sorszam" << QString() << QString();
+    QTest::newRow("names, repeated and blank") << "ugyfel_nev" << sortKeySql(QStringLiteral("ugyfel_nev")) << QString() << QString();
+    QTest::newRow("country, mostly blank") << "cim_orszag" << sortKeySql(QStringLiteral("cim_orszag")) << QString() << QString();
+    QTest::newRow("names, filtered") << "ugyfel_nev" << sortKeySql(QStringLiteral("ugyfel_nev")) << "tipus=2" << "tipus = 2";
+}
+
+void TestKeySet::readsTheRestAfterTheFirstScreen()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, orderBy);
+    QFETCH(QString, filter);
+    QFETCH(QString, where);
+
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    Table t(store.db, QStringLiteral("ugyfel"));
+    t.setOrderFields({field});
+    if (!filter.isEmpty()) {
+        QVERIFY(t.setFilter(filter));
+        QVERIFY(t.setFiltered(true));
+    }
+    QSignalSpy complete(&t, &Dataset::keysComplete);
+    QVERIFY2(t.open(), qPrintable(t.lastError()));
+    const QList<qint64> expected = engineOrder(store.db, orderBy, where);
+
+    // The first screen is there before the rest of the keys.
+    QVERIFY(!t.isComplete());
+    QVERIFY(t.availableCount() >= 40 && t.availableCount() < expected.size());
+    QCOMPARE(t.currentIndex(), 0);
+    QCOMPARE(cursorOrder(t), expected.mid(0, t.availableCount()));
+
+    waitForKeys(t);
+    QCOMPARE(complete.count(), 1);
+    QCOMPARE(cursorOrder(t), expected);
+    QCOMPARE(t.recordCount(), int(expected.size()));
+}
+
+void TestKeySet::readsAheadOnDemand()
+{
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    const QList<qint64> expected = engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev")));
+    Table t(store.db, QStringLiteral("ugyfel"));
+    t.setOrderFields({QStringLiteral("ugyfel_nev")});
+    QVERIFY(t.open());
+
+    // Moving to a row not read yet reads up to it; so does asking for the count.
+    QVERIFY(t.moveTo(3000));
+    QCOMPARE(cursorOrder(t), expected.mid(0, t.availableCount()));
+    QVERIFY(t.moveToRowId(expected.at(5000)));
+    QCOMPARE(t.currentIndex(), 5000);
+    t.last();
+    QCOMPARE(t.currentIndex(), kRows - 1);
+    QVERIFY(t.eof());
+    QCOMPARE(cursorOrder(t), expected);
+
+    // An order change keeps a row far down current, read that far at once.
+    QVERIFY(t.moveTo(4500));
+    const qint64 kept = t.currentRowId();
+    t.setOrderFields({QStringLiteral("sorszam")});
+    QCOMPARE(t.currentRowId(), kept);
+    QCOMPARE(cursorOrder(t), engineOrder(store.db, QStringLiteral("sorszam")).mid(0, t.availableCount()));
+    waitForKeys(t);
+    QCOMPARE(t.currentRowId(), kept);
+}
+
+void TestKeySet::goesOnThroughTheIndex()
+{
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    Table t(store.db, QStringLiteral("ugyfel"));
+    t.setOrderFields({QStringLiteral("ugyfel_nev")});
+    QVERIFY(t.open());
+    KeyReads reads(store.db);
+    QVERIFY(t.ensureAvailable(2500));
+    QVERIFY(!reads.statements().isEmpty());
+    // Each slice seeks to where the last one ended instead of counting past
+    // every key read so far.
+    for (const QString &sql : reads.statements()) {
+        QVERIFY2(!sql.contains(QLatin1String("OFFSET")), qPrintable(sql));
+        QSqlQuery plan(store.db.connection());
+        QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
+        QVERIFY(plan.next());
+        QVERIFY2(plan.value(3).toString().startsWith(QLatin1String("SEARCH ugyfel USING INDEX idx_ugyfel_nev")),
+                 qPrintable(plan.value(3).toString()));
+    }
+}
+
+void TestKeySet::followsStoresOfAnotherCursor_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("name changed: moves in the name order") << "name";
+    QTest::newRow("country changed: moves in the country order") << "country";
+    QTest::newRow("other column: moves nothing") << "other";
+    QTest::newRow("new place") << "insert";
+    QTest::newRow("place deleted") << "delete";
+    QTest::newRow("type changed: leaves the filter") << "leave";
+    QTest::newRow("type changed: enters the filter") << "enter";
+}
+
+void TestKeySet::followsStoresOfAnotherCursor()
+{
+    QFETCH(QString, change);
+
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    Table editor(store.db, QStringLiteral("ugyfel"));
+    editor.setOrderFields({QStringLiteral("sorszam")});
+    QVERIFY(editor.open());
+    struct Follower { QString field; QString orderBy; QString filter; QString where; };
+    const QList<Follower> followers = {
+        {QStringLiteral("ugyfel_nev"), sortKeySql(QStringLiteral("ugyfel_nev")), {}, {}},
+        {QStringLiteral("cim_orszag"), sortKeySql(QStringLiteral("cim_orszag")), {}, {}},
+        {QStringLiteral("ugyfel_nev"), sortKeySql(QStringLiteral("ugyfel_nev")), QStringLiteral("tipus=1"), QStringLiteral("tipus = 1")},
+    };
+    std::vector<std::unique_ptr<Table>> tables;
+    QList<qint64> current;
+    for (const Follower &f : followers) {
+        auto t = std::make_unique<Table>(store.db, QStringLiteral("ugyfel"));
+        t->setOrderFields({f.field});
+        if (!f.filter.isEmpty()) {
+            QVERIFY(t->setFilter(f.filter));
+            QVERIFY(t->setFiltered(true));
+        }
+        QVERIFY(t->open());
+        waitForKeys(*t);
+        QVERIFY(t->moveTo(t->recordCount() / 2));
+        current.append(t->currentRowId());
+        tables.push_back(std::move(t));
+    }
+
+    // Row 1100 has tipus 0; row 1101 tipus 1 (filtered in).
+    const qint64 row = change == QLatin1String("enter") ? 1100 : 1101;
+    QVERIFY(editor.moveToRowId(row));
+    KeyReads reads(store.db);
+    if (change == QLatin1String("insert")) {
+        QVERIFY(editor.insert());
+        QVERIFY(editor.setValue(QStringLiteral("ugyfel_nev"), QStringLiteral("Dzsungel")));
+        QVERIFY(editor.setValue(QStringLiteral("cim_orszag"), QStringLiteral("AT")));
+        QVERIFY(editor.setValue(QStringLiteral("tipus"), 1));
+        QVERIFY(editor.post());
+    } else if (change == QLatin1String("delete")) {
+        QVERIFY(editor.remove());
+    } else {
+        QVERIFY(editor.edit());
+        if (change == QLatin1String("name"))
+            QVERIFY(editor.setValue(QStringLiteral("ugyfel_nev"), QStringLiteral("Aaron")));
+        else if (change == QLatin1String("country"))
+            QVERIFY(editor.setValue(QStringLiteral("cim_orszag"), QStringLiteral("Zambia")));
+        else if (change == QLatin1String("other"))
+            QVERIFY(editor.setValue(QStringLiteral("cim_varos"), QStringLiteral("Győr")));
+        else
+            QVERIFY(editor.setValue(QStringLiteral("tipus"), change == QLatin1String("leave") ? 2 : 1));
+        QVERIFY(editor.post());
+    }
+    // No cursor read its key set again.
+    QVERIFY2(reads.statements().isEmpty(), qPrintable(reads.statements().join(QLatin1Char('\n'))));
+
+    for (size_t i = 0; i < tables.size(); ++i) {
+        Table &t = *tables[i];
+        const Follower &f = followers.at(int(i));
+        QCOMPARE(cursorOrder(t), engineOrder(store.db, f.orderBy, f.where));
+        if (current.at(int(i)) != row || change != QLatin1String("delete"))
+            QCOMPARE(t.currentRowId(), current.at(int(i)));
+        QCOMPARE(t.value(QStringLiteral("ugyfel")).toLongLong(), t.currentRowId());
+    }
+}
+
+void TestKeySet::followsStoresWhileStillReading()
+{
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    Table editor(store.db, QStringLiteral("ugyfel"));
+    QVERIFY(editor.open());
+    Table reader(store.db, QStringLiteral("ugyfel"));
+    reader.setOrderFields({QStringLiteral("ugyfel_nev")});
+    QVERIFY(reader.open());
+    QVERIFY(!reader.isComplete());
+
+    // One row moves from the part not read yet into the part read, one the
+    // other way, one is deleted and one added, before the rest is read.
+    const auto rename = [&](qint64 row, const QString &name) {
+        QVERIFY(editor.moveToRowId(row));
+        QVERIFY(editor.edit());
+        QVERIFY(editor.setValue(QStringLiteral("ugyfel_nev"), name));
+        QVERIFY(editor.post());
+    };
+    const QList<qint64> before = engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev")));
+    rename(before.last(), QStringLiteral("Aaron"));
+    rename(before.first(), QStringLiteral("Zsuzsa"));
+    QVERIFY(editor.moveToRowId(before.at(10)));
+    QVERIFY(editor.remove());
+    QVERIFY(editor.insert());
+    QVERIFY(editor.setValue(QStringLiteral("ugyfel_nev"), QStringLiteral("Ádám")));
+    QVERIFY(editor.post());
+
+    waitForKeys(reader);
+    QCOMPARE(cursorOrder(reader), engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev"))));
+}
+
+void TestKeySet::ownStoreMovesOnlyItsKey()
+{
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    Table t(store.db, QStringLiteral("ugyfel"));
+    t.setOrderFields({QStringLiteral("ugyfel_nev")});
+    QVERIFY(t.open());
+    waitForKeys(t);
+    QVERIFY(t.moveTo(kRows / 2));
+    const qint64 row = t.currentRowId();
+
+    KeyReads reads(store.db);
+    QVERIFY(t.edit());
+    QVERIFY(t.setValue(QStringLiteral("ugyfel_nev"), QStringLiteral("Aaron")));
+    QVERIFY(t.post());
+    QVERIFY(reads.statements().isEmpty());
+    // The stored row stays current at its new place.
+    const QList<qint64> expected = engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev")));
+    QCOMPARE(t.currentRowId(), row);
+    QCOMPARE(t.currentIndex(), int(expected.indexOf(row)));
+    QCOMPARE(cursorOrder(t), expected);
+}
+
+QTEST_GUILESS_MAIN(TestKeySet)
+#include "TestKeySet.moc"
