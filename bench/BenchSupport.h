@@ -28,13 +28,20 @@ double statusMb(const char *key);
 // Shared machines: the load says how far to trust the figures.
 void printLoadAverage();
 
-// The child's part: with the arguments "--create MAPPA" the store of
-// benchmark size is made there and the exit code returned; otherwise nullopt.
+// The size of the benchmark store unless a program is told otherwise.
+constexpr int kDefaultPlaces = 100000;
+
+// The folder of the benchmark store with `places` places (build/bench/data-register-N).
+QString storeFolder(int places = kDefaultPlaces);
+
+// The child's part: with the arguments "--create MAPPA [PLACES]" the store
+// of benchmark size is made there and the exit code returned; otherwise nullopt.
 std::optional<int> createStoreIfAsked(const QStringList &args);
 
-// Makes sure `folder` holds the benchmark store, making it in a child
-// process of this program (which must call createStoreIfAsked first).
-bool ensureStore(const QString &folder);
+// Makes sure `folder` holds the benchmark store of `places` places, making
+// it in a child process of this program (which must call
+// createStoreIfAsked first), and says how long that took.
+bool ensureStore(const QString &folder, int places = kDefaultPlaces);
 
 // ensureStore, then the load printed and `db` opened on `folder`; false,
 // with the reason printed, when the store cannot be had.

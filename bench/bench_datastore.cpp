@@ -231,7 +231,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> created = bench::createStoreIfAsked(args))
         return *created;
     const bool plans = args.removeAll(QStringLiteral("--plans")) > 0;
-    const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
+    const QString folder = args.value(0, bench::storeFolder());
     const QString file = Database::storePath(folder);
     g_storeFile = file;
 
