@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -105,6 +107,27 @@ bool openStore(Database &db, const QString &folder)
         return false;
     }
     return true;
+}
+
+qint64 stepAll(sqlite3 *db, const QString &sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+        print(QStringLiteral("  sqlite3 failed: %1\n").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        return -1;
+    }
+    qint64 bytes = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            bytes += sqlite3_column_text(stmt, c) ? sqlite3_column_bytes(stmt, c) : 0;
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        print(QStringLiteral("  sqlite3 failed: %1\n").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        return -1;
+    }
+    return bytes;
 }
 
 double medianMs(const std::function<void()> &work, int runs, bool warmFirst)

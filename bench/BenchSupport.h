@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+struct sqlite3;
+
 namespace lodrin {
 class Database;
 }
@@ -46,6 +48,11 @@ bool ensureStore(const QString &folder, int places = kDefaultPlaces);
 // ensureStore, then the load printed and `db` opened on `folder`; false,
 // with the reason printed, when the store cannot be had.
 bool openStore(Database &db, const QString &folder);
+
+// Runs `sql` through SQLite's C API on `db`, stepping every row and reading
+// every column as text: the floor of what a grid or a list does with the same
+// statement. The bytes read, or -1 with the engine's message printed.
+qint64 stepAll(sqlite3 *db, const QString &sql);
 
 // The median of `runs` timed runs of `work`, in milliseconds; with
 // `warmFirst` one untimed run goes first, so that every timed run reads from
