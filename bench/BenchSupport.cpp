@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -46,31 +48,44 @@ void printLoadAverage()
         print(QStringLiteral("load average: %1\n").arg(QString::fromLatin1(loadavg.readAll().trimmed())));
 }
 
+QString storeFolder(int places)
+{
+    return QStringLiteral(LODRIN_BENCH_ROOT "/data-register-%1").arg(places);
+}
+
 std::optional<int> createStoreIfAsked(const QStringList &args)
 {
-    if (args.size() != 2 || args.at(0) != QLatin1String("--create"))
+    if (args.size() < 2 || args.size() > 3 || args.at(0) != QLatin1String("--create"))
         return std::nullopt;
+    const int places = args.size() == 3 ? args.at(2).toInt() : kDefaultPlaces;
     QString error;
     const bool ok = datafolder::create(args.at(1), QStringLiteral("bench"), QStringLiteral("bench"), &error,
-                                       [](QSqlDatabase &db, QString *e) {
-                                           return demodata::fill(db, demodata::benchScale(), 1, e);
+                                       [places](QSqlDatabase &db, QString *e) {
+                                           return demodata::fill(db, demodata::benchScale(places), 1, e);
                                        });
     if (!ok)
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
     return ok ? 0 : 1;
 }
 
-bool ensureStore(const QString &folder)
+bool ensureStore(const QString &folder, int places)
 {
     const QString file = Database::storePath(folder);
     if (QFileInfo::exists(file))
         return true;
-    print(QStringLiteral("Creating %1 at bench scale...\n").arg(QDir::toNativeSeparators(folder)));
+    const demodata::Scale scale = demodata::benchScale(places);
+    print(QStringLiteral("Creating %1: %2 places, %3 bookers, %4 bookings, %5 notes...\n")
+              .arg(QDir::toNativeSeparators(folder))
+              .arg(scale.places)
+              .arg(scale.bookers)
+              .arg(scale.bookings)
+              .arg(scale.notes));
     QElapsedTimer t;
     t.start();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--create"), folder});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--create"), folder, QString::number(places)});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) {
         print(QStringLiteral("Creating the store failed.\n"));
         return false;
@@ -92,6 +107,27 @@ bool openStore(Database &db, const QString &folder)
         return false;
     }
     return true;
+}
+
+qint64 stepAll(sqlite3 *db, const QString &sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+        print(QStringLiteral("  sqlite3 failed: %1\n").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        return -1;
+    }
+    qint64 bytes = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            bytes += sqlite3_column_text(stmt, c) ? sqlite3_column_bytes(stmt, c) : 0;
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        print(QStringLiteral("  sqlite3 failed: %1\n").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        return -1;
+    }
+    return bytes;
 }
 
 double medianMs(const std::function<void()> &work, int runs, bool warmFirst)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+struct sqlite3;
+
 namespace lodrin {
 class Database;
 }
@@ -28,17 +30,29 @@ double statusMb(const char *key);
 // Shared machines: the load says how far to trust the figures.
 void printLoadAverage();
 
-// The child's part: with the arguments "--create MAPPA" the store of
-// benchmark size is made there and the exit code returned; otherwise nullopt.
+// The size of the benchmark store unless a program is told otherwise.
+constexpr int kDefaultPlaces = 100000;
+
+// The folder of the benchmark store with `places` places (build/bench/data-register-N).
+QString storeFolder(int places = kDefaultPlaces);
+
+// The child's part: with the arguments "--create MAPPA [PLACES]" the store
+// of benchmark size is made there and the exit code returned; otherwise nullopt.
 std::optional<int> createStoreIfAsked(const QStringList &args);
 
-// Makes sure `folder` holds the benchmark store, making it in a child
-// process of this program (which must call createStoreIfAsked first).
-bool ensureStore(const QString &folder);
+// Makes sure `folder` holds the benchmark store of `places` places, making
+// it in a child process of this program (which must call
+// createStoreIfAsked first), and says how long that took.
+bool ensureStore(const QString &folder, int places = kDefaultPlaces);
 
 // ensureStore, then the load printed and `db` opened on `folder`; false,
 // with the reason printed, when the store cannot be had.
 bool openStore(Database &db, const QString &folder);
+
+// Runs `sql` through SQLite's C API on `db`, stepping every row and reading
+// every column as text: the floor of what a grid or a list does with the same
+// statement. The bytes read, or -1 with the engine's message printed.
+qint64 stepAll(sqlite3 *db, const QString &sql);
 
 // The median of `runs` timed runs of `work`, in milliseconds; with
 // `warmFirst` one untimed run goes first, so that every timed run reads from

@@ -5,11 +5,11 @@
 //
 //   bench_archive [MAPPA]
 //
-// A folder without a store is first filled by bench_datastore.
+// The store is the one bench_datastore uses; a folder without one is first
+// filled with the benchmark data.
 
 #include "BenchSupport.h"
 #include "Archive.h"
-#include "Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,17 +43,12 @@ double median(std::vector<double> v)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString folder = app.arguments().value(1, QStringLiteral(LODRIN_BENCH_DIR));
-    if (!QFileInfo::exists(Database::storePath(folder))) {
-        print(QStringLiteral("Creating %1 at bench scale...\n").arg(folder));
-        QProcess creator;
-        creator.setProcessChannelMode(QProcess::ForwardedChannels);
-        creator.start(QStringLiteral(LODRIN_BENCH_CREATOR), {QStringLiteral("--create"), folder});
-        if (!creator.waitForFinished(-1) || creator.exitCode() != 0) {
-            print(QStringLiteral("Creating the store failed.\n"));
-            return 1;
-        }
-    }
+    const QStringList args = app.arguments().mid(1);
+    if (const std::optional<int> created = bench::createStoreIfAsked(args))
+        return *created;
+    const QString folder = args.value(0, bench::storeFolder());
+    if (!bench::ensureStore(folder))
+        return 1;
     if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty()) {
         print(QStringLiteral("zip is not installed (scripts/setup.sh installs it).\n"));
         return 1;

@@ -22,8 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -54,25 +52,11 @@ double median(const std::function<void()> &work)
 
 volatile qsizetype sink = 0;
 
-// SQLite's C API running `sql` on the same connection in this process,
-// stepping every row and reading every column: the floor of the work.
+// SQLite's C API running `sql` on the same connection in this process: the floor of the work.
 double floorMs(Database &db, const QString &sql)
 {
     sqlite3 *raw = Database::rawHandle(db.connection());
-    const QByteArray utf8 = sql.toUtf8();
-    return median([&] {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
-            print(QStringLiteral("  sqlite3 failed: %1\n").arg(QString::fromUtf8(sqlite3_errmsg(raw))));
-            return;
-        }
-        qsizetype n = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                n += sqlite3_column_bytes(stmt, c);
-        sqlite3_finalize(stmt);
-        sink = sink + n;
-    });
+    return median([&] { sink = sink + bench::stepAll(raw, sql); });
 }
 
 void report(const QString &operation, double ours, double theirs)
@@ -92,7 +76,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     if (const std::optional<int> created = bench::createStoreIfAsked(args))
         return *created;
-    const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
+    const QString folder = args.value(0, bench::storeFolder());
     Database db(QStringLiteral("bench"));
     if (!bench::openStore(db, folder))
         return 1;

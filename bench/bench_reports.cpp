@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     if (const std::optional<int> created = bench::createStoreIfAsked(args))
         return *created;
-    const QString folder = args.value(0, QStringLiteral(LODRIN_BENCH_DIR));
+    const QString folder = args.value(0, bench::storeFolder());
     report::registerReportFonts();
     Database db(QStringLiteral("bench"));
     if (!bench::openStore(db, folder))

@@ -1017,9 +1017,9 @@ Scale smallScale()
     return Scale{120, 300, 2500, 400};
 }
 
-Scale benchScale()
+Scale benchScale(int places)
 {
-    return Scale{100000, 20000, 1000000, 200000};
+    return Scale{places, places / 5, places * 10, places * 2};
 }
 
 bool fill(QSqlDatabase &db, const Scale &scale, quint32 seed, QString *error, QDate today)

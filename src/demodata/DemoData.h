@@ -17,8 +17,9 @@ struct Scale
 
 // About what a small agency keeps: for trying the program by hand.
 Scale smallScale();
-// Far beyond any real folder: for the benchmarks.
-Scale benchScale();
+// Far beyond any real folder: for the benchmarks. Bookers, bookings and notes
+// grow with the places (a fifth, ten and two per place).
+Scale benchScale(int places = 100000);
 
 // Writes sample data into a new store that has its tables, indexes and first
 // user but no other rows; the caller holds the transaction. The code lists,
