@@ -207,7 +207,7 @@ struct Ours
 // Rows the cursor can show now, without waiting for the rest of its key set.
 int rowsReady(const Table &t)
 {
-    return t.recordCount();
+    return t.availableCount();
 }
 
 // Lets the cursor finish reading its key set, as the event loop does.
