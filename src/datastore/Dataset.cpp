@@ -20,6 +20,7 @@ void Dataset::setState(State state)
 
 void Dataset::first()
 {
+    ensurePositionKnown();
     moveTo(0);
     m_bof = true;
 }
@@ -40,6 +41,9 @@ void Dataset::next()
 
 void Dataset::prior()
 {
+    // Above the window's top are rows not read yet.
+    if (m_index == 0 && !isPositionKnown())
+        ensurePositionKnown();
     if (m_index > 0)
         moveTo(m_index - 1);
     else

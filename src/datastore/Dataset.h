@@ -40,6 +40,11 @@ public:
     // Makes row `index` available, reading the key set that far if needed;
     // false when there is no such row.
     virtual bool ensureAvailable(int index) { return index >= 0 && index < recordCount(); }
+    // False while the available rows are a window whose place among all the
+    // rows is still being found (row numbers count from its top until then).
+    virtual bool isPositionKnown() const { return true; }
+    // Finds that place now, reading the keys up to the window.
+    virtual bool ensurePositionKnown() { return true; }
     bool isEmpty() const { return availableCount() == 0; }
     // Position of the current row in the current order, counted from 1; 0 when empty.
     int recNo() const { return m_index < 0 ? 0 : m_index + 1; }

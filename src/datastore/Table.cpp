@@ -241,6 +241,8 @@ void Table::close()
         return;
     m_slices.stop();
     m_keys.clear();
+    std::vector<qint64>().swap(m_prefix);
+    m_detached = false;
     m_complete = true;
     m_cache.clear();
     m_failedPages.clear();
@@ -338,7 +340,7 @@ QString Table::termSql(const OrderTerm &term, const QString &column) const
 int Table::recordCount() const
 {
     // Counting every row needs every key; the views ask availableCount().
-    if (!m_complete)
+    if (!isComplete())
         const_cast<Table *>(this)->ensureAvailable(std::numeric_limits<int>::max());
     return int(m_keys.size());
 }
@@ -347,10 +349,14 @@ bool Table::ensureAvailable(int index)
 {
     if (index >= 0 && index < int(m_keys.size()))
         return true;
-    if (index < 0 || m_complete || !isOpen())
+    if (index < 0 || !isOpen() || (m_complete && !m_detached))
         return false;
-    const qint64 missing = index == std::numeric_limits<int>::max() ? -1 : qint64(index) + 1 - qint64(m_keys.size());
-    if (!readKeys(missing < 0 ? -1 : missing + kKeysPastStop, 0, 0, true)) {
+    const bool all = index == std::numeric_limits<int>::max();
+    // Every row, or a count of them, means the rows before the window too.
+    if ((all && !ensurePositionKnown()) || m_complete)
+        return index < int(m_keys.size());
+    const qint64 missing = all ? -1 : qint64(index) + 1 - qint64(m_keys.size()) + kKeysPastStop;
+    if (!readKeys(missing, 0, 0, true)) {
         reportReadFailure(QStringLiteral("Nem sikerült beolvasni a sorokat:"));
         return false;
     }
@@ -358,101 +364,69 @@ bool Table::ensureAvailable(int index)
     return index < int(m_keys.size());
 }
 
-bool Table::startKeys(qint64 keepRowId, int fallbackIndex)
+bool Table::ensurePositionKnown()
 {
-    m_slices.stop();
-    std::vector<qint64> previous;
-    previous.swap(m_keys);
-    const bool previousComplete = m_complete;
-    m_complete = false;
-    bool ok = readKeys(kFirstKeys, 0, keepRowId, false);
-    if (ok && !m_complete && fallbackIndex >= int(m_keys.size())
-        && (keepRowId == 0 || std::find(m_keys.begin(), m_keys.end(), keepRowId) == m_keys.end()))
-        ok = readKeys(qint64(fallbackIndex) + 1 - qint64(m_keys.size()) + kKeysPastStop, 0, 0, false);
-    if (!ok) {
-        m_keys.swap(previous);
-        m_complete = previousComplete;
-        return false;
+    while (m_detached) {
+        if (!readPrefix(0)) {
+            reportReadFailure(QStringLiteral("Nem sikerült beolvasni a sorokat:"));
+            return false;
+        }
     }
-    m_cache.clear();
-    m_failedPages.clear();
-
-    int index = -1;
-    if (keepRowId != 0) {
-        // The kept row is among the last keys read, a screen from the end.
-        const auto from = m_keys.size() > size_t(kKeysPastStop + 1) ? m_keys.end() - (kKeysPastStop + 1) : m_keys.begin();
-        auto it = std::find(from, m_keys.end(), keepRowId);
-        if (it == m_keys.end())
-            it = std::find(m_keys.begin(), m_keys.end(), keepRowId);
-        if (it != m_keys.end())
-            index = int(it - m_keys.begin());
-    }
-    if (index < 0 && !m_keys.empty())
-        index = std::clamp(fallbackIndex, 0, int(m_keys.size()) - 1);
-    m_index = index;
-    m_eof = m_bof = m_keys.empty();
-    announceRowsReset();
-    loadCurrent();
-    finishReading();
     return true;
 }
 
-bool Table::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce)
+bool Table::seekable(const OrderKey &key) const
+{
+    // A comparison with NULL selects nothing, and in a descending order
+    // NULLs come last, where "<" never reaches: such keys are counted past.
+    for (const keyread::SortValue &v : key)
+        if (v.isNull())
+            return false;
+    for (const OrderTerm &t : orderTerms())
+        if (t.descending)
+            return false;
+    return !key.empty();
+}
+
+bool Table::readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 stopAt, std::vector<qint64> *out,
+                       bool *end)
 {
     sqlite3 *raw = rawConnection();
     if (!raw)
         return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
     const QList<OrderTerm> terms = orderTerms();
-
-    // Go on after the last key held: through the order's index from its
-    // values when they have none that is NULL (a comparison with NULL
-    // selects nothing), otherwise by counting past the keys held.
-    OrderKey frontier;
-    if (!m_keys.empty()) {
-        keyread::Statement probe;
-        if (!prepareProbe(probe, false))
-            return fail(probe.error());
-        if (!orderKeyOfRow(probe, m_keys.back(), &frontier) && probe.failed())
-            return fail(probe.error());
-        for (const keyread::SortValue &v : frontier)
-            if (v.isNull())
-                frontier.clear();
-        // In a descending order NULLs come last, where "<" never reaches.
-        for (const OrderTerm &t : terms)
-            if (t.descending)
-                frontier.clear();
-    }
     QStringList conditions;
     const QString where = whereSql();
     if (!where.isEmpty())
         conditions.append(where);
     std::vector<keyread::SortValue> seek;
-    if (!frontier.empty()) {
+    if (run.from) {
         // e1 >= v1 seeks in the index; the rest leaves out the rows up to
-        // and including the last one held: (e1 > v1) OR (e1 = v1 AND e2 > v2)
-        // … OR (e1 = v1 AND … AND rowid > r).
-        QStringList after;
+        // the key: (e1 > v1) OR (e1 = v1 AND e2 > v2) … OR (e1 = v1 AND …
+        // AND rowid > r); the other way round for the rows before it.
+        const QString less = run.backwards ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
+        QStringList alternatives;
         QStringList equal;
         for (int i = 0; i <= terms.size(); ++i) {
-            const QString e = i < terms.size() ? termSql(terms.at(i), quoted(terms.at(i).column)) : QStringLiteral("rowid");
-            if (i == 0 && !terms.isEmpty()) {
-                conditions.append(e + QStringLiteral(" >= ?"));
-                seek.push_back(frontier.front());
+            const bool id = i == terms.size();
+            const QString e = id ? QStringLiteral("rowid") : termSql(terms.at(i), quoted(terms.at(i).column));
+            if (i == 0 && !id) {
+                conditions.append(e + (run.backwards ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")));
+                seek.push_back(run.from->front());
             }
-            equal.append(e + QStringLiteral(" > ?"));
-            after.append(QLatin1Char('(') + equal.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+            equal.append(e + (id && run.inclusive ? (run.backwards ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")) : less));
+            alternatives.append(QLatin1Char('(') + equal.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
             equal.last() = e + QStringLiteral(" = ?");
             for (int j = 0; j <= i; ++j)
-                seek.push_back(frontier.at(size_t(j)));
+                seek.push_back(run.from->at(size_t(j)));
         }
-        conditions.append(QLatin1Char('(') + after.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+        conditions.append(QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
     }
     QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_table));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + orderSql() + QStringLiteral(" LIMIT ?");
-    const bool skip = frontier.empty() && !m_keys.empty();
-    if (skip)
+    sql += QStringLiteral(" ORDER BY ") + orderSql(run.backwards) + QStringLiteral(" LIMIT ?");
+    if (run.offset > 0)
         sql += QStringLiteral(" OFFSET ?");
 
     keyread::Statement read;
@@ -464,17 +438,17 @@ bool Table::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce)
     for (const keyread::SortValue &v : seek)
         read.bind(parameter++, v);
     read.bind(parameter++, limit);
-    if (skip)
-        read.bind(parameter++, qint64(m_keys.size()));
+    if (run.offset > 0)
+        read.bind(parameter++, run.offset);
 
-    std::vector<qint64> more;
     qint64 wanted = limit;
     bool stopped = false;
     QElapsedTimer clock;
     clock.start();
+    const size_t first = out->size();
     while (wanted != 0 && read.step()) {
         const qint64 id = read.int64(0);
-        more.push_back(id);
+        out->push_back(id);
         if (wanted > 0)
             --wanted;
         if (stopAt != 0 && id == stopAt) {
@@ -482,7 +456,7 @@ bool Table::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce)
             if (wanted < 0 || wanted > kKeysPastStop)
                 wanted = kKeysPastStop;
         }
-        if (budgetMs > 0 && (more.size() & 255) == 0 && clock.elapsed() >= budgetMs) {
+        if (budgetMs > 0 && ((out->size() - first) & 255) == 0 && clock.elapsed() >= budgetMs) {
             stopped = true;
             break;
         }
@@ -490,7 +464,35 @@ bool Table::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce)
     if (read.failed())
         return fail(read.error());
     // Fewer than asked, and not for lack of time: the end of the order.
-    const bool end = !stopped && wanted != 0;
+    *end = !stopped && wanted != 0;
+    return true;
+}
+
+bool Table::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce)
+{
+    // Go on after the last key held: through the order's index from its
+    // values where they allow it, otherwise by counting past the keys held
+    // (which must then start at the first row).
+    KeyRun run;
+    OrderKey frontier;
+    if (!m_keys.empty()) {
+        keyread::Statement probe;
+        if (!prepareProbe(probe, false))
+            return fail(probe.error());
+        if (!orderKeyOfRow(probe, m_keys.back(), &frontier) && probe.failed())
+            return fail(probe.error());
+        if (seekable(frontier)) {
+            run.from = &frontier;
+        } else {
+            if (m_detached && !ensurePositionKnown())
+                return false;
+            run.offset = qint64(m_keys.size());
+        }
+    }
+    std::vector<qint64> more;
+    bool end = false;
+    if (!readKeyRun(run, limit, budgetMs, stopAt, &more, &end))
+        return false;
     const int first = int(m_keys.size());
     const auto append = [&] { m_keys.insert(m_keys.end(), more.begin(), more.end()); };
     if (announce && !more.empty())
@@ -502,11 +504,141 @@ bool Table::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce)
     return true;
 }
 
+bool Table::readPrefix(int budgetMs)
+{
+    KeyRun run;
+    OrderKey frontier;
+    if (!m_prefix.empty()) {
+        keyread::Statement probe;
+        if (!prepareProbe(probe, false))
+            return fail(probe.error());
+        if (!orderKeyOfRow(probe, m_prefix.back(), &frontier) && probe.failed())
+            return fail(probe.error());
+        if (seekable(frontier))
+            run.from = &frontier;
+        else
+            run.offset = qint64(m_prefix.size());
+    }
+    const size_t before = m_prefix.size();
+    bool end = false;
+    if (!readKeyRun(run, -1, budgetMs, m_keys.front(), &m_prefix, &end))
+        return false;
+    const auto it = std::find(m_prefix.begin() + qsizetype(before), m_prefix.end(), m_keys.front());
+    if (it != m_prefix.end()) {
+        attachWindow(int(it - m_prefix.begin()), end);
+    } else if (end) {
+        // The window's first row is gone from the order: read it all again.
+        return startKeys(currentRowId(), 0);
+    }
+    return true;
+}
+
+void Table::attachWindow(int start, bool prefixAtEnd)
+{
+    // The prefix is read up to the window's first row, which is row `start`;
+    // what it read past the window's end follows the window.
+    std::vector<qint64> before(m_prefix.begin(), m_prefix.begin() + start);
+    const size_t pastWindow = size_t(start) + m_keys.size();
+    std::vector<qint64> after;
+    if (m_prefix.size() > pastWindow)
+        after.assign(m_prefix.begin() + qsizetype(pastWindow), m_prefix.end());
+    std::vector<qint64>().swap(m_prefix);
+    m_detached = false;
+    if (!before.empty()) {
+        announceRowsInserted(0, start - 1, [&] {
+            m_keys.insert(m_keys.begin(), before.begin(), before.end());
+            m_index += start;
+            m_failedPages.clear();
+        });
+    }
+    if (!after.empty()) {
+        const int first = int(m_keys.size());
+        announceRowsInserted(first, first + int(after.size()) - 1,
+                             [&] { m_keys.insert(m_keys.end(), after.begin(), after.end()); });
+        m_complete = prefixAtEnd;
+    }
+    announceCurrent();
+}
+
+bool Table::startKeys(qint64 keepRowId, int fallbackIndex)
+{
+    m_slices.stop();
+    std::vector<qint64> previous;
+    previous.swap(m_keys);
+    std::vector<qint64> previousPrefix;
+    previousPrefix.swap(m_prefix);
+    const bool previousComplete = m_complete;
+    const bool previousDetached = m_detached;
+    m_complete = false;
+    m_detached = false;
+    const auto restore = [&] {
+        m_keys.swap(previous);
+        m_prefix.swap(previousPrefix);
+        m_complete = previousComplete;
+        m_detached = previousDetached;
+        return false;
+    };
+
+    bool ok = readKeys(kFirstKeys, 0, 0, false);
+    if (!ok)
+        return restore();
+    int index = -1;
+    if (keepRowId != 0) {
+        const auto it = std::find(m_keys.begin(), m_keys.end(), keepRowId);
+        if (it != m_keys.end()) {
+            index = int(it - m_keys.begin());
+        } else if (!m_complete) {
+            // Further down: the screen around it through the order's index,
+            // its place among all the rows once the rest is read.
+            keyread::Statement probe;
+            OrderKey key;
+            if (prepareProbe(probe, true) && orderKeyOfRow(probe, keepRowId, &key) && seekable(key)) {
+                std::vector<qint64> above;
+                std::vector<qint64> below;
+                bool end = false;
+                bool start = false;
+                if (!readKeyRun({&key, true, false, 0}, kKeysPastStop, 0, 0, &above, &start)
+                    || !readKeyRun({&key, false, true, 0}, kKeysPastStop + 1, 0, 0, &below, &end))
+                    return restore();
+                m_prefix.swap(m_keys);
+                m_keys.assign(above.rbegin(), above.rend());
+                index = int(m_keys.size());
+                m_keys.insert(m_keys.end(), below.begin(), below.end());
+                m_detached = true;
+                m_complete = end;
+            } else if (probe.failed()) {
+                m_lastError = probe.error();
+                return restore();
+            } else if (!readKeys(-1, 0, keepRowId, false)) {
+                // Filtered out, or a key the index cannot seek: read to it.
+                return restore();
+            } else {
+                const auto found = std::find(m_keys.begin(), m_keys.end(), keepRowId);
+                if (found != m_keys.end())
+                    index = int(found - m_keys.begin());
+            }
+        }
+    }
+    if (index < 0 && !m_complete && fallbackIndex >= int(m_keys.size())
+        && !readKeys(qint64(fallbackIndex) + 1 - qint64(m_keys.size()) + kKeysPastStop, 0, 0, false))
+        return restore();
+    m_cache.clear();
+    m_failedPages.clear();
+    if (index < 0 && !m_keys.empty())
+        index = std::clamp(fallbackIndex, 0, int(m_keys.size()) - 1);
+    m_index = index;
+    m_eof = m_bof = m_keys.empty();
+    announceRowsReset();
+    loadCurrent();
+    finishReading();
+    return true;
+}
+
 void Table::readNextSlice()
 {
-    if (!isOpen() || m_complete)
+    if (!isOpen() || isComplete())
         return;
-    if (!readKeys(-1, kSliceMs, 0, true)) {
+    if (!(m_detached ? readPrefix(kSliceMs) : readKeys(-1, kSliceMs, 0, true))) {
         // A refresh reads the key set again.
         reportReadFailure(QStringLiteral("Nem sikerült beolvasni a sorokat:"));
         return;
@@ -516,9 +648,9 @@ void Table::readNextSlice()
 
 void Table::finishReading()
 {
-    if (m_complete)
+    if (isComplete())
         emit keysComplete();
-    else
+    else if (!m_slices.isActive())
         m_slices.start();
 }
 
@@ -621,9 +753,17 @@ int Table::positionOf(qint64 rowId)
     keyread::Statement unfiltered;
     if (!prepareProbe(unfiltered, false))
         return -1;
-    const int at = lowerBound(unfiltered, key, 0);
+    int at = lowerBound(unfiltered, key, 0);
     if (at >= 0 && at < int(m_keys.size()) && m_keys[size_t(at)] == rowId)
         return at;
+    if (at == 0 && m_detached) {
+        // Above the window: find the window's place first.
+        if (!ensurePositionKnown())
+            return -1;
+        at = lowerBound(unfiltered, key, 0);
+        if (at >= 0 && at < int(m_keys.size()) && m_keys[size_t(at)] == rowId)
+            return at;
+    }
     if (at == int(m_keys.size()) && !m_complete) {
         // Further on than the keys read so far: read up to it.
         const int before = int(m_keys.size());
@@ -667,6 +807,14 @@ void Table::followChange(const RowChange &change, bool follow)
 {
     const qint64 id = change.rowId;
     m_cache.remove(id);
+    if (m_detached && changeMovesRows(change)) {
+        // A window of a few hundred keys is read again sooner than mended.
+        if (!startKeys(follow ? id : currentRowId(), m_index)) {
+            reportReadFailure(QStringLiteral("Nem sikerült frissíteni az adatokat:"));
+            m_lastError.clear();
+        }
+        return;
+    }
     if (!changeMovesRows(change)) {
         const int at = id == currentRowId() ? m_index : -1;
         if (at >= 0) {
@@ -869,6 +1017,9 @@ bool Table::isRowUnreadable(int index) const
 
 bool Table::readRows(int from, int to, const std::function<bool(int, const QVector<QVariant> &)> &visit)
 {
+    // The walk counts rows from the first one of the order.
+    if (!ensurePositionKnown())
+        return false;
     ensureAvailable(std::max(from, to));
     const int count = int(m_keys.size());
     if (from < 0 || from >= count)

@@ -69,8 +69,10 @@ public:
 
     int recordCount() const override;
     int availableCount() const override { return int(m_keys.size()); }
-    bool isComplete() const override { return m_complete; }
+    bool isComplete() const override { return m_complete && !m_detached; }
     bool ensureAvailable(int index) override;
+    bool isPositionKnown() const override { return !m_detached; }
+    bool ensurePositionKnown() override;
     QVariant valueAt(int row, int field) override;
     bool isRowUnreadable(int index) const override;
     bool readRows(int from, int to, const std::function<bool(int row, const QVector<QVariant> &values)> &visit) override;
@@ -119,8 +121,24 @@ private:
     // (or else the row at `fallbackIndex`); readKeys() adds up to `limit`
     // keys (-1: all) for at most `budgetMs` (0: no limit), and reads on past
     // `stopAt` until it is held and a screen below it.
+    //
+    // A row kept current far down the order is shown at once in a window of
+    // keys read around it (m_detached: its place is not known yet), while
+    // the keys from the first row on gather in m_prefix until they reach
+    // the window, which then joins them.
+    struct KeyRun
+    {
+        const std::vector<keyread::SortValue> *from = nullptr; // seek from these order values
+        bool backwards = false;                                // the rows before them, nearest first
+        bool inclusive = false;                                // their own row too
+        qint64 offset = 0;                                     // or else skip this many rows
+    };
     bool startKeys(qint64 keepRowId, int fallbackIndex);
     bool readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce);
+    bool readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 stopAt, std::vector<qint64> *out, bool *end);
+    bool readPrefix(int budgetMs);
+    void attachWindow(int start, bool prefixAtEnd);
+    bool seekable(const std::vector<keyread::SortValue> &key) const;
     void readNextSlice();
     void finishReading();
     // The order key of a stored row (false when it is gone or, `filtered`,
@@ -165,7 +183,9 @@ private:
     QHash<QString, QString> m_labelOverrides;
 
     std::vector<qint64> m_keys;     // row ids in the current order, from the first on
-    bool m_complete = true;         // m_keys holds every row
+    bool m_complete = true;         // m_keys reaches the last row
+    bool m_detached = false;        // m_keys is a window whose first row's place is not known yet
+    std::vector<qint64> m_prefix;   // while detached: the keys from the first row on
     QTimer m_slices;                // reads the next slice of keys
     QHash<qint64, QVector<QVariant>> m_cache;
     QSet<int> m_failedPages;        // first indexes of pages that could not be read

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cmath>
@@ -47,6 +48,18 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
         m_syncing = false;
         followDataset();
     });
+    // Rows that arrive above those in view (the rows before a window kept
+    // around the current row) push the view down with them, so what the
+    // user looks at stays where it is.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        const int top = rowAt(0);
+        if (top < 0 || first > top)
+            return;
+        updateGeometries();
+        const int rows = last - first + 1;
+        const int step = verticalScrollMode() == ScrollPerPixel ? rowHeight(top) : 1;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + rows * step);
+    });
     connect(dataset, &Dataset::readFailed, this, &DataGrid::reportReadFailure);
     followDataset();
 }
@@ -88,6 +101,10 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     // While the key set is still being read, the rows a key goes to are read
     // first: Ctrl+End reaches the real last row, not the last one read so far.
     Dataset *ds = dataset();
+    if (ds && !ds->isPositionKnown() && !ds->isEditing()
+        && (action == MoveUp || action == MovePrevious || action == MovePageUp
+            || (action == MoveHome && modifiers.testFlag(Qt::ControlModifier))))
+        ds->ensurePositionKnown();
     if (ds && !ds->isComplete() && !ds->isEditing()) {
         const int row = std::max(0, currentIndex().row());
         const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));

@@ -385,7 +385,8 @@ void Tfrm_Main::updateCounter()
     // The count is known once the key set is read to its end, a moment after
     // the first screen; until then it is not guessed.
     const QString count = m_tbl->isComplete() ? QString::number(m_tbl->recordCount()) : QStringLiteral("…");
-    m_panels[0]->setText(QStringLiteral("%1 / %2").arg(count).arg(m_tbl->recNo()));
+    const QString position = m_tbl->isPositionKnown() ? QString::number(m_tbl->recNo()) : QStringLiteral("…");
+    m_panels[0]->setText(QStringLiteral("%1 / %2").arg(count, position));
 }
 
 void Tfrm_Main::updateActionStates()

@@ -174,14 +174,65 @@ void TestKeySet::readsAheadOnDemand()
     QVERIFY(t.eof());
     QCOMPARE(cursorOrder(t), expected);
 
-    // An order change keeps a row far down current, read that far at once.
+    // An order change keeps a row far down current: the rows around it are
+    // there at once, their place among all the rows a moment later.
     QVERIFY(t.moveTo(4500));
     const qint64 kept = t.currentRowId();
     t.setOrderFields({QStringLiteral("sorszam")});
+    const QList<qint64> bySorszam = engineOrder(store.db, QStringLiteral("sorszam"));
+    const int at = int(bySorszam.indexOf(kept));
+    QVERIFY(at > 2000);
     QCOMPARE(t.currentRowId(), kept);
-    QCOMPARE(cursorOrder(t), engineOrder(store.db, QStringLiteral("sorszam")).mid(0, t.availableCount()));
+    QVERIFY(!t.isPositionKnown());
+    QVERIFY(t.currentIndex() > 0 && t.currentIndex() < at);
+    QCOMPARE(cursorOrder(t), bySorszam.mid(at - t.currentIndex(), t.availableCount()));
     waitForKeys(t);
+    QVERIFY(t.isPositionKnown());
     QCOMPARE(t.currentRowId(), kept);
+    QCOMPARE(t.currentIndex(), at);
+    QCOMPARE(cursorOrder(t), bySorszam);
+
+    // Going up past the window's top, or to a row above it, finds its place first.
+    const auto reorderAt = [&](int row) {
+        t.setOrderFields({QStringLiteral("ugyfel_nev")});
+        waitForKeys(t);
+        QVERIFY(t.moveTo(row));
+        t.setOrderFields({QStringLiteral("sorszam")});
+        QVERIFY(!t.isPositionKnown());
+    };
+    reorderAt(4500);
+    t.first();
+    QVERIFY(t.isPositionKnown());
+    QCOMPARE(t.currentRowId(), bySorszam.first());
+    reorderAt(4500);
+    QVERIFY(t.moveTo(0));
+    const int top = int(bySorszam.indexOf(t.currentRowId()));
+    t.prior();
+    QVERIFY(t.isPositionKnown());
+    QCOMPARE(t.currentIndex(), top - 1);
+    QCOMPARE(t.currentRowId(), bySorszam.at(top - 1));
+    reorderAt(4500);
+    QVERIFY(t.moveToRowId(bySorszam.at(10)));
+    QVERIFY(t.isPositionKnown());
+    QCOMPARE(t.currentIndex(), 10);
+    reorderAt(4500);
+    QCOMPARE(t.recordCount(), kRows);
+    QVERIFY(t.isPositionKnown());
+    QCOMPARE(t.currentIndex(), at);
+
+    // A store by another cursor while the place is still sought: the window
+    // is read again around the same row, and every row ends up in its place.
+    reorderAt(4500);
+    Table editor(store.db, QStringLiteral("ugyfel"));
+    QVERIFY(editor.open());
+    QVERIFY(editor.moveToRowId(bySorszam.at(at + 1)));
+    QVERIFY(editor.edit());
+    QVERIFY(editor.setValue(QStringLiteral("sorszam"), -1));
+    QVERIFY(editor.post());
+    QCOMPARE(t.currentRowId(), kept);
+    waitForKeys(t);
+    QCOMPARE(cursorOrder(t), engineOrder(store.db, QStringLiteral("sorszam")));
+    QCOMPARE(t.currentIndex(), at + 1);
 }
 
 void TestKeySet::goesOnThroughTheIndex()

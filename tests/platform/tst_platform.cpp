@@ -83,9 +83,21 @@ private slots:
         QCOMPARE(grid.currentIndex().row(), 4999);
         QCOMPARE(grid.currentIndex().data().toString(), QStringLiteral("Típus 05000"));
 
-        // Re-ordered: the rest arrives by itself, the current row staying put.
+        // Re-ordered: the current row is shown at once among the rows around
+        // it; the rows before them arrive by themselves and the view stays.
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
         t.setOrderFields({QStringLiteral("tipus")});
         QCOMPARE(t.value(QStringLiteral("tipus")).toInt(), 5000);
+        QVERIFY(!t.isPositionKnown());
+        QCOMPARE(grid.currentIndex().data().toString(), QStringLiteral("Típus 05000"));
+        const int y = grid.visualRect(grid.currentIndex()).y();
+        QVERIFY(y >= 0 && y < grid.viewport()->height());
+        QTRY_VERIFY(t.isPositionKnown());
+        QCOMPARE(grid.currentIndex().row(), 4999);
+        QCOMPARE(t.recNo(), 5000);
+        QCOMPARE(grid.visualRect(grid.currentIndex()).y(), y);
+        QCOMPARE(grid.currentIndex().data().toString(), QStringLiteral("Típus 05000"));
         t.first();
         QTRY_COMPARE(grid.model()->rowCount(), 5000);
         QCOMPARE(grid.currentIndex().row(), 0);
