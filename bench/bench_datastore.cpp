@@ -261,6 +261,8 @@ std::unique_ptr<Table> openRegister(Database &db, const QString &order)
 {
     auto t = std::make_unique<Table>(db, QStringLiteral("ugyfel"));
     addPlaceLookups(*t);
+    // As the register's grid and its row colours declare them.
+    t->showFields(kPlaceGrid + QStringList{QStringLiteral("aktiv")});
     t->setOrderFields({order});
     if (!t->open())
         print(QStringLiteral("  open failed: %1\n").arg(t->lastError()));
@@ -657,6 +659,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
                 [place = busiest.toInt()](Ours &side) {
                     side.bookings = std::make_unique<Table>(side.db, QStringLiteral("foglalas"));
                     prepareBookings(*side.bookings, place);
+                    side.bookings->showFields(kBookingGrid);
                     if (!side.bookings->open())
                         print(QStringLiteral("  open failed: %1\n").arg(side.bookings->lastError()));
                     readScreen(*side.bookings, 0, kBookingGrid);
@@ -686,6 +689,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
                     side.otherPlaces = openRegister(side.db, QStringLiteral("sorszam"));
                     side.bookings = std::make_unique<Table>(side.db, QStringLiteral("foglalas"));
                     prepareBookings(*side.bookings, place);
+                    side.bookings->showFields(kBookingGrid);
                     if (!side.bookings->open())
                         print(QStringLiteral("  open failed: %1\n").arg(side.bookings->lastError()));
                 },

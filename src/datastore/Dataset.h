@@ -45,6 +45,9 @@ public:
     virtual bool isPositionKnown() const { return true; }
     // Finds that place now, reading the keys up to the window.
     virtual bool ensurePositionKnown() { return true; }
+    // The fields a view shows through valueAt(): rows read for views need
+    // only those (the current row is read whole all the same).
+    virtual void showFields(const QStringList &names) { Q_UNUSED(names); }
     bool isEmpty() const { return availableCount() == 0; }
     // Position of the current row in the current order, counted from 1; 0 when empty.
     int recNo() const { return m_index < 0 ? 0 : m_index + 1; }

@@ -59,6 +59,8 @@ public:
     sqlite3_stmt *handle() const { return m_stmt; }
     qint64 int64(int column) const;
     SortValue value(int column) const;
+    // The column as Qt holds it: integer, double, text, bytes or null.
+    QVariant variant(int column) const;
 
 private:
     sqlite3 *m_db = nullptr;

@@ -22,7 +22,7 @@ constexpr int kPageSize = 64;
 constexpr int kCacheLimit = 4096;
 // Keys read before the first screen shows: several screens' worth, and few
 // enough to come from a handful of index pages on a cold cache.
-constexpr int kFirstKeys = 1024;
+constexpr int kFirstKeys = 256;
 // Keys read past the row that stays current, so the screen below it is there.
 constexpr int kKeysPastStop = 256;
 // How long one slice of the key set may hold the event loop.
@@ -173,16 +173,21 @@ void Table::setLabel(const QString &field, const QString &label)
 
 bool Table::loadStructure()
 {
-    QSqlQuery q(connection());
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table))))
-        return fail(engineMessage(q.lastError()));
+    sqlite3 *raw = rawConnection();
+    if (!raw)
+        return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
+    keyread::Statement q;
+    if (!q.prepare(raw, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table))))
+        return fail(q.error());
     QVector<Field> present;
-    while (q.next()) {
+    while (q.step()) {
         Field f;
-        f.name = q.value(1).toString();
-        f.type = schema::fieldTypeFromDeclaredType(q.value(2).toString());
+        f.name = q.variant(1).toString();
+        f.type = schema::fieldTypeFromDeclaredType(q.variant(2).toString());
         present.append(f);
     }
+    if (q.failed())
+        return fail(q.error());
     if (present.isEmpty())
         return fail(QStringLiteral("A(z) %1 tábla nem található az adatbázisban.").arg(m_table));
 
@@ -210,6 +215,7 @@ bool Table::loadStructure()
             f.label = m_labelOverrides.value(f.name.toLower());
     }
     setFields(fields);
+    updatePageFields();
     return true;
 }
 
@@ -892,10 +898,13 @@ void Table::followChange(const RowChange &change, bool follow)
     loadCurrent();
 }
 
-QString Table::selectListSql() const
+QString Table::selectListSql(bool whole) const
 {
     QStringList cols{QStringLiteral("t.rowid")};
-    for (const Field &f : m_fields) {
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const Field &f = m_fields.at(i);
+        if (!whole && !isPageField(i))
+            continue;
         if (f.kind == Field::Kind::Data) {
             cols.append(QStringLiteral("t.") + quoted(f.name));
         } else if (f.kind == Field::Kind::Lookup) {
@@ -905,6 +914,25 @@ QString Table::selectListSql() const
         }
     }
     return cols.join(QStringLiteral(", "));
+}
+
+QVector<QVariant> Table::rowValues(const keyread::Statement &read, bool whole) const
+{
+    // Column 0 is the row id; the fields read follow in order.
+    QVector<QVariant> values(m_fields.size());
+    int col = 1;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const Field &f = m_fields.at(i);
+        if (f.kind == Field::Kind::Calculated || !(whole || isPageField(i)))
+            continue;
+        QVariant v = read.variant(col++);
+        // Text as stored is already what a text field holds.
+        values[i] = (f.type == FieldType::Text || f.type == FieldType::Memo) && v.typeId() == QMetaType::QString
+                        ? std::move(v)
+                        : format::fromStorage(f.type, v);
+    }
+    applyCalculated(values);
+    return values;
 }
 
 bool Table::fetchPage(int index)
@@ -919,27 +947,21 @@ bool Table::fetchPage(int index)
         return true;
     if (m_cache.size() > kCacheLimit)
         m_cache.clear();
+    sqlite3 *raw = rawConnection();
+    if (!raw)
+        return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
 
-    QSqlQuery q(connection());
-    q.setForwardOnly(true);
+    const bool whole = m_pageFields.empty();
+    keyread::Statement read;
     // The ids are our own integers, never user text.
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid IN (%3)")
-                    .arg(selectListSql(), quoted(m_table), ids.join(QLatin1Char(',')))))
-        return fail(engineMessage(q.lastError()));
-    while (q.next()) {
-        QVector<QVariant> values(m_fields.size());
-        int col = 1;
-        for (int i = 0; i < m_fields.size(); ++i) {
-            const Field &f = m_fields.at(i);
-            if (f.kind != Field::Kind::Calculated)
-                values[i] = format::fromStorage(f.type, q.value(col++));
-        }
-        applyCalculated(values);
-        m_cache.insert(q.value(0).toLongLong(), values);
-    }
+    if (!read.prepare(raw, QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid IN (%3)")
+                               .arg(selectListSql(whole), quoted(m_table), ids.join(QLatin1Char(',')))))
+        return fail(read.error());
+    while (read.step())
+        m_cache.insert(read.int64(0), {rowValues(read, whole), whole});
     // A damaged page stops the walk part way: the rest of the rows are unread, not blank.
-    if (q.lastError().isValid())
-        return fail(engineMessage(q.lastError()));
+    if (read.failed())
+        return fail(read.error());
     return true;
 }
 
@@ -948,20 +970,17 @@ bool Table::fetchRowById(qint64 rowId, QVector<QVariant> *values, bool *found)
     m_cache.remove(rowId);
     *found = false;
     *values = QVector<QVariant>(m_fields.size());
-    QSqlQuery q(connection());
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid = %3")
-                    .arg(selectListSql(), quoted(m_table)).arg(rowId)))
-        return fail(engineMessage(q.lastError()));
-    if (!q.next())
-        return q.lastError().isValid() ? fail(engineMessage(q.lastError())) : true;
-    int col = 1;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        const Field &f = m_fields.at(i);
-        if (f.kind != Field::Kind::Calculated)
-            (*values)[i] = format::fromStorage(f.type, q.value(col++));
-    }
-    applyCalculated(*values);
-    m_cache.insert(rowId, *values);
+    sqlite3 *raw = rawConnection();
+    if (!raw)
+        return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
+    keyread::Statement read;
+    if (!read.prepare(raw, QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid = ?").arg(selectListSql(), quoted(m_table))))
+        return fail(read.error());
+    read.bind(1, rowId);
+    if (!read.step())
+        return read.failed() ? fail(read.error()) : true;
+    *values = rowValues(read, true);
+    m_cache.insert(rowId, {*values, true});
     *found = true;
     return true;
 }
@@ -971,7 +990,7 @@ void Table::reportReadFailure(const QString &what)
     emit readFailed(what + QLatin1Char('\n') + m_lastError);
 }
 
-QVector<QVariant> Table::rowAt(int index, bool retry)
+QVector<QVariant> Table::rowAt(int index, bool retry, bool whole)
 {
     if (index < 0 || index >= int(m_keys.size()))
         return QVector<QVariant>(m_fields.size());
@@ -989,13 +1008,50 @@ QVector<QVariant> Table::rowAt(int index, bool retry)
             announceRowChanged(-1);
         }
     }
+    const auto cached = m_cache.constFind(id);
     // A row deleted behind our back reads as blank until the next refresh.
-    return m_cache.value(id, QVector<QVariant>(m_fields.size()));
+    if (cached == m_cache.constEnd())
+        return QVector<QVariant>(m_fields.size());
+    if (!whole || cached->whole)
+        return cached->values;
+    QVector<QVariant> values;
+    bool found = false;
+    if (!fetchRowById(id, &values, &found))
+        reportReadFailure(QStringLiteral("Nem sikerült beolvasni a sorokat:"));
+    return values;
 }
 
 QVector<QVariant> Table::readRow(int index)
 {
-    return rowAt(index, true);
+    return rowAt(index, true, true);
+}
+
+void Table::showFields(const QStringList &names)
+{
+    for (const QString &name : names)
+        m_shownFields.insert(name.toLower());
+    updatePageFields();
+}
+
+void Table::updatePageFields()
+{
+    // Calculated fields may stand on any other field: with one, rows are
+    // read whole.
+    m_pageFields.clear();
+    if (m_shownFields.isEmpty() || m_pageAll)
+        return;
+    std::vector<bool> page(size_t(m_fields.size()), false);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).kind == Field::Kind::Calculated)
+            return;
+        page[size_t(i)] = m_shownFields.contains(m_fields.at(i).name.toLower());
+    }
+    m_pageFields = std::move(page);
+}
+
+bool Table::isPageField(int field) const
+{
+    return m_pageFields.empty() || m_pageFields[size_t(field)];
 }
 
 QVariant Table::valueAt(int row, int field)
@@ -1004,7 +1060,14 @@ QVariant Table::valueAt(int row, int field)
     // the stored rows and is shown apart by the views.
     if (row == m_index && state() == State::Edit)
         return value(field);
-    const QVector<QVariant> values = rowAt(row, false);
+    if (field >= 0 && field < m_fields.size() && !isPageField(field)) {
+        // Asked for more than the views said they show: rows are read whole
+        // from now on, and those read in part are read again.
+        m_pageAll = true;
+        updatePageFields();
+        m_cache.removeIf([](const auto &row) { return !row.value().whole; });
+    }
+    const QVector<QVariant> values = rowAt(row, false, false);
     return field >= 0 && field < values.size() ? values.at(field) : QVariant();
 }
 
@@ -1041,51 +1104,19 @@ bool Table::readRows(int from, int to, const std::function<bool(int, const QVect
     if (!statement.prepare(raw, sql))
         return fail(statement.error());
     statement.bind(filterValues());
-    sqlite3_stmt *stmt = statement.handle();
 
     int row = from;
     const auto inRange = [&] { return step > 0 ? row <= to : row >= to; };
-    QVector<QVariant> values(m_fields.size());
-    int rc = SQLITE_ROW;
-    while (inRange() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while (inRange() && statement.step()) {
         // Changed behind this cursor's back: the rest as a page read gives it.
-        if (sqlite3_column_int64(stmt, 0) != m_keys[size_t(row)])
+        if (statement.int64(0) != m_keys[size_t(row)])
             break;
-        int col = 1;
-        for (int i = 0; i < m_fields.size(); ++i) {
-            const Field &f = m_fields.at(i);
-            if (f.kind == Field::Kind::Calculated)
-                continue;
-            QVariant v;
-            switch (sqlite3_column_type(stmt, col)) {
-            case SQLITE_INTEGER: v = qlonglong(sqlite3_column_int64(stmt, col)); break;
-            case SQLITE_FLOAT: v = sqlite3_column_double(stmt, col); break;
-            case SQLITE_TEXT:
-                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
-                                      sqlite3_column_bytes(stmt, col));
-                // Text as stored is already what the field holds.
-                if (f.type == FieldType::Text || f.type == FieldType::Memo) {
-                    values[i] = std::move(v);
-                    ++col;
-                    continue;
-                }
-                break;
-            case SQLITE_BLOB:
-                v = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, col)), sqlite3_column_bytes(stmt, col));
-                break;
-            default: break;
-            }
-            values[i] = format::fromStorage(f.type, v);
-            ++col;
-        }
-        applyCalculated(values);
-        if (!visit(row, values))
+        if (!visit(row, rowValues(statement, true)))
             return true;
         row += step;
     }
-    const bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
-    if (failed)
-        return fail(QString::fromUtf8(sqlite3_errmsg(raw)));
+    if (statement.failed())
+        return fail(statement.error());
     for (; inRange(); row += step)
         if (!visit(row, readRow(row)))
             break;
@@ -1362,7 +1393,7 @@ bool Table::remove()
     change.source = this;
     change.rowId = rowId;
     change.kind = RowChange::Kind::Deleted;
-    change.before = storedValues(rowAt(m_index, true));
+    change.before = storedValues(rowAt(m_index, true, true));
     QSqlQuery q(connection());
     if (!q.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2").arg(quoted(m_table)).arg(rowId)))
         return fail(engineMessage(q.lastError()));

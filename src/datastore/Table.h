@@ -75,6 +75,7 @@ public:
     bool ensurePositionKnown() override;
     QVariant valueAt(int row, int field) override;
     bool isRowUnreadable(int index) const override;
+    void showFields(const QStringList &names) override;
     bool readRows(int from, int to, const std::function<bool(int row, const QVector<QVariant> &values)> &visit) override;
     // The internal row identity of the current row (0 when none).
     qint64 currentRowId() const;
@@ -158,14 +159,19 @@ private:
     bool changeMovesRows(const RowChange &change) const;
     QHash<QString, QVariant> storedValues(const QVector<QVariant> &values) const;
     bool fetchPage(int index);
+    // The fields of the row a statement over selectListSql(whole) stands on.
+    QVector<QVariant> rowValues(const keyread::Statement &read, bool whole) const;
+    void updatePageFields();
+    bool isPageField(int field) const;
     // The row from the cache or its page; `retry` reads a page again that
     // failed before. A failure is announced with readFailed().
-    QVector<QVariant> rowAt(int index, bool retry);
+    QVector<QVariant> rowAt(int index, bool retry, bool whole);
     // The stored row; false with lastError() when it could not be read
     // (`found` false and no error: the row is gone).
     bool fetchRowById(qint64 rowId, QVector<QVariant> *values, bool *found);
     void reportReadFailure(const QString &what);
-    QString selectListSql() const;
+    // The row id and the fields read: every one, or those of a page.
+    QString selectListSql(bool whole = true) const;
     QVariant lookupValue(const Field &lookup, const QVariant &key) const;
     bool reorder();
     void onTableChanged(const RowChange &change);
@@ -187,7 +193,18 @@ private:
     bool m_detached = false;        // m_keys is a window whose first row's place is not known yet
     std::vector<qint64> m_prefix;   // while detached: the keys from the first row on
     QTimer m_slices;                // reads the next slice of keys
-    QHash<qint64, QVector<QVariant>> m_cache;
+    // Rows read by pages hold only the fields the views show (all of them
+    // until a view says which, or once any other is asked for); the current
+    // row is always read whole.
+    struct CachedRow
+    {
+        QVector<QVariant> values;
+        bool whole = true;
+    };
+    QHash<qint64, CachedRow> m_cache;
+    QSet<QString> m_shownFields;       // lower-case names
+    bool m_pageAll = false;
+    std::vector<bool> m_pageFields;    // empty: every field
     QSet<int> m_failedPages;        // first indexes of pages that could not be read
     QVector<QVariant> m_original;   // the row as it was before edit()
 };

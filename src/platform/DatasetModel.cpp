@@ -11,6 +11,10 @@ DatasetModel::DatasetModel(Dataset *dataset, QList<Column> columns, QObject *par
     : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns))
 {
     resolveFields();
+    QStringList shown;
+    for (const Column &c : std::as_const(m_columns))
+        shown.append(c.field);
+    dataset->showFields(shown);
     m_inserting = dataset->state() == Dataset::State::Insert;
     connect(dataset, &Dataset::rowsReset, this, [this] {
         beginResetModel();

@@ -98,6 +98,7 @@ Tfrm_Main::Tfrm_Main(Database &db, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setColumnShares({0.07, 0.26, 0.07, 0.12, 0.07, 0.06, 0.12, 0.06, 0.06, 0.05, 0.04}, 33);
     const int aktiv = m_tbl->fieldIndex(QStringLiteral("aktiv"));
+    m_tbl->showFields({QStringLiteral("aktiv")});
     m_grid->datasetModel()->setRowColor([this, aktiv](int row) {
         return m_tbl->valueAt(row, aktiv).toString() == QLatin1String("N") ? kInactiveRow : QColor();
     });

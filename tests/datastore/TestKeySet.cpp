@@ -63,11 +63,13 @@ QList<qint64> cursorOrder(Table &t)
     return ids;
 }
 
-// Collects the key set reads a connection runs.
+// Collects the key set reads (or other statements, by how they start) that
+// a connection runs.
 class KeyReads
 {
 public:
-    explicit KeyReads(Database &db) : m_db(Database::rawHandle(db.connection()))
+    explicit KeyReads(Database &db, const QString &prefix = QStringLiteral("SELECT rowid FROM"))
+        : m_db(Database::rawHandle(db.connection())), m_prefix(prefix)
     {
         sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &KeyReads::onTrace, this);
     }
@@ -80,12 +82,14 @@ private:
         char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
         const QString text = QString::fromUtf8(sql);
         sqlite3_free(sql);
-        if (text.startsWith(QLatin1String("SELECT rowid FROM")))
-            static_cast<KeyReads *>(self)->m_statements.append(text);
+        auto *reads = static_cast<KeyReads *>(self);
+        if (text.startsWith(reads->m_prefix))
+            reads->m_statements.append(text);
         return 0;
     }
 
     sqlite3 *m_db;
+    QString m_prefix;
     QStringList m_statements;
 };
 
@@ -109,6 +113,7 @@ private slots:
     void followsStoresOfAnotherCursor();
     void followsStoresWhileStillReading();
     void ownStoreMovesOnlyItsKey();
+    void pagesReadTheShownFields();
 };
 
 void TestKeySet::readsTheRestAfterTheFirstScreen_data()
@@ -242,6 +247,9 @@ void TestKeySet::goesOnThroughTheIndex()
     Table t(store.db, QStringLiteral("ugyfel"));
     t.setOrderFields({QStringLiteral("ugyfel_nev")});
     QVERIFY(t.open());
+    // Past the blank names first: a NULL cannot be sought, so the keys
+    // after one are counted past.
+    QVERIFY(t.ensureAvailable(1000));
     KeyReads reads(store.db);
     QVERIFY(t.ensureAvailable(2500));
     QVERIFY(!reads.statements().isEmpty());
@@ -394,3 +402,37 @@ void TestKeySet::ownStoreMovesOnlyItsKey()
 
 QTEST_GUILESS_MAIN(TestKeySet)
 #include "TestKeySet.moc"
+
+void TestKeySet::pagesReadTheShownFields()
+{
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    QVERIFY(store.exec({QStringLiteral("UPDATE ugyfel SET cim_varos = 'Győr ' || ugyfel")}));
+    Table t(store.db, QStringLiteral("ugyfel"));
+    t.setOrderFields({QStringLiteral("sorszam")});
+    t.showFields({QStringLiteral("ugyfel"), QStringLiteral("ugyfel_nev")});
+    QVERIFY(t.open());
+    const int town = t.fieldIndex(QStringLiteral("cim_varos"));
+    const QList<qint64> expected = engineOrder(store.db, QStringLiteral("sorszam"));
+
+    // Rows read for the views hold the fields shown; the current row is whole.
+    KeyReads pages(store.db, QStringLiteral("SELECT t.rowid"));
+    QVERIFY(t.moveTo(200));
+    QCOMPARE(t.valueAt(130, t.fieldIndex(QStringLiteral("ugyfel"))).toLongLong(), expected.at(130));
+    QCOMPARE(t.value(QStringLiteral("cim_varos")).toString(), QStringLiteral("Győr %1").arg(expected.at(200)));
+    QVERIFY(!pages.statements().isEmpty());
+    for (const QString &sql : pages.statements())
+        if (sql.contains(QLatin1String(" IN (")))
+            QVERIFY2(!sql.contains(QLatin1String("cim_varos")), qPrintable(sql));
+
+    // Any other field asked of a row is read, and from then on rows whole.
+    QCOMPARE(t.valueAt(131, town).toString(), QStringLiteral("Győr %1").arg(expected.at(131)));
+    QVERIFY(t.ensureAvailable(700));
+    QCOMPARE(t.valueAt(700, town).toString(), QStringLiteral("Győr %1").arg(expected.at(700)));
+    QString walked;
+    QVERIFY(t.readRows(132, 132, [&](int, const QVector<QVariant> &values) {
+        walked = values.at(town).toString();
+        return true;
+    }));
+    QCOMPARE(walked, QStringLiteral("Győr %1").arg(expected.at(132)));
+}
