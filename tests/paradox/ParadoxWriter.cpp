@@ -180,4 +180,15 @@ bool writeSchemaTable(const QString &folder, const QString &name, const QList<QV
     return true;
 }
 
+bool writeMinimalFolder(const QString &folder)
+{
+    return writeSchemaTable(folder, QStringLiteral("felhasznalo"),
+                            {{{QStringLiteral("felhasznalo"), QStringLiteral("admin")},
+                              {QStringLiteral("jelszo"), QStringLiteral("titok")}}})
+           && writeSchemaTable(folder, QStringLiteral("ugyfel"),
+                               {{{QStringLiteral("ugyfel"), 1},
+                                 {QStringLiteral("ugyfel_nev"), QStringLiteral("Napfény Panzió")},
+                                 {QStringLiteral("sorszam"), 1}}});
+}
+
 } // namespace lodrin::test

@@ -58,4 +58,8 @@ private:
 bool writeSchemaTable(const QString &folder, const QString &name, const QList<QVariantMap> &rows, int codePage = 1250,
                       const QStringList &without = {}, const QString &fileName = {}, int memoLeader = 1);
 
+// The smallest folder an import takes: one user ("admin", password "titok")
+// and one place.
+bool writeMinimalFolder(const QString &folder);
+
 } // namespace lodrin::test
