@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -32,11 +33,42 @@ bool isMemo(int type)
     return type == pxfMemoBLOb || type == pxfBLOb || type == pxfFmtMemoBLOb;
 }
 
+ssize_t memoryRead(void *cookie, char *buffer, size_t size)
+{
+    auto *f = static_cast<ParadoxWriter::MemoryFile *>(cookie);
+    const qint64 n = qBound<qint64>(0, f->data.size() - f->position, qint64(size));
+    memcpy(buffer, f->data.constData() + f->position, size_t(n));
+    f->position += n;
+    return ssize_t(n);
+}
+
+ssize_t memoryWrite(void *cookie, const char *buffer, size_t size)
+{
+    auto *f = static_cast<ParadoxWriter::MemoryFile *>(cookie);
+    if (f->position + qint64(size) > f->data.size())
+        f->data.resize(f->position + qint64(size));
+    memcpy(f->data.data() + f->position, buffer, size);
+    f->position += qint64(size);
+    return ssize_t(size);
+}
+
+int memorySeek(void *cookie, off64_t *offset, int whence)
+{
+    auto *f = static_cast<ParadoxWriter::MemoryFile *>(cookie);
+    const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->position : f->data.size();
+    if (base + *offset < 0)
+        return -1;
+    f->position = base + *offset;
+    *offset = f->position;
+    return 0;
+}
+
 } // namespace
 
 ParadoxWriter::ParadoxWriter(const QString &dbPath, const QList<ParadoxColumn> &columns, int codePage,
                              int primaryKeyFields)
-    : m_columns(columns), m_encoder(codePage == 852 ? "IBM852" : "windows-1250")
+    : m_path(dbPath), m_memory(std::make_unique<MemoryFile>()), m_columns(columns),
+      m_encoder(codePage == 852 ? "IBM852" : "windows-1250")
 {
     pxdoc_t *d = PX_new();
     auto *fields = static_cast<pxfield_t *>(d->malloc(d, sizeof(pxfield_t) * columns.size(), "fields"));
@@ -50,8 +82,9 @@ ParadoxWriter::ParadoxWriter(const QString &dbPath, const QList<ParadoxColumn> &
         memo = memo || isMemo(columns[i].type);
     }
     QFile::remove(dbPath);
-    if (PX_create_file(d, fields, int(columns.size()), QFile::encodeName(dbPath).constData(),
-                       primaryKeyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0) {
+    m_file = fopencookie(m_memory.get(), "w+", cookie_io_functions_t{memoryRead, memoryWrite, memorySeek, nullptr});
+    if (!m_file
+        || PX_create_fp(d, fields, int(columns.size()), m_file, primaryKeyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0) {
         PX_delete(d);
         qWarning("ParadoxWriter: cannot create %s", qPrintable(dbPath));
         return;
@@ -79,6 +112,12 @@ void ParadoxWriter::close()
     PX_close(doc(m_doc));
     PX_delete(doc(m_doc));
     m_doc = nullptr;
+    fclose(m_file);
+    m_file = nullptr;
+    QFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(m_memory->data) != m_memory->data.size())
+        qWarning("ParadoxWriter: cannot write %s", qPrintable(m_path));
+    m_memory->data.clear();
 }
 
 bool ParadoxWriter::add(const QVariantMap &values)

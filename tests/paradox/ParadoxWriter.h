@@ -11,6 +11,9 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <cstdio>
+#include <memory>
+
 namespace lodrin::test {
 
 struct ParadoxColumn
@@ -46,7 +49,18 @@ public:
     // The memo file of a table: the same name with .MB.
     static QString memoPath(const QString &dbPath);
 
+    // The table's bytes while pxlib writes them: pxlib seeks and rereads the
+    // file for every record, which in memory costs nothing.
+    struct MemoryFile
+    {
+        QByteArray data;
+        qint64 position = 0;
+    };
+
 private:
+    QString m_path;
+    std::unique_ptr<MemoryFile> m_memory;
+    FILE *m_file = nullptr;
     void *m_doc = nullptr;
     QList<ParadoxColumn> m_columns;
     QStringEncoder m_encoder;
