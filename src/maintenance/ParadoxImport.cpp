@@ -111,13 +111,11 @@ bool Importer::run(QSqlDatabase &db, QString *error)
                 return false;
         }
         m_results.append(result);
+        // The table itself is there (checked before anything was built); its rows may not be.
         if (t.name == kUsers && result.written == 0) {
-            *error = result.file.isEmpty()
-                         ? QStringLiteral("A Paradox mappában nincs felhasználói tábla (felhasznalo.DB): "
-                                          "az új adatmappába senki sem tudna belépni.")
-                         : QStringLiteral("A(z) %1 tábla egyetlen felhasználót sem tartalmaz: "
-                                          "az új adatmappába senki sem tudna belépni.")
-                               .arg(result.file);
+            *error = QStringLiteral("A(z) %1 tábla egyetlen felhasználót sem tartalmaz: "
+                                    "az új adatmappába senki sem tudna belépni.")
+                         .arg(result.file);
             return false;
         }
     }
