@@ -13,21 +13,42 @@
 
 namespace lodrin::datafolder {
 
-bool createSchema(QSqlDatabase &db, QString *error)
+namespace {
+
+bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
 {
     QSqlQuery q(db);
-    for (const TableDef &t : schema::tables()) {
-        QStringList statements{schema::createTableSql(t)};
-        statements += schema::createIndexSql(t);
-        for (const QString &sql : statements) {
-            if (!q.exec(sql)) {
-                if (error)
-                    *error = q.lastError().text();
-                return false;
-            }
+    for (const QString &sql : statements) {
+        if (!q.exec(sql)) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
         }
     }
     return true;
+}
+
+} // namespace
+
+bool createTables(QSqlDatabase &db, QString *error)
+{
+    QStringList statements;
+    for (const TableDef &t : schema::tables())
+        statements.append(schema::createTableSql(t));
+    return execAll(db, statements, error);
+}
+
+bool createIndexes(QSqlDatabase &db, QString *error)
+{
+    QStringList statements;
+    for (const TableDef &t : schema::tables())
+        statements += schema::createIndexSql(t);
+    return execAll(db, statements, error);
+}
+
+bool createSchema(QSqlDatabase &db, QString *error)
+{
+    return createTables(db, error) && createIndexes(db, error);
 }
 
 bool create(const QString &folder, const QString &user, const QString &password, QString *error,

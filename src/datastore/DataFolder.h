@@ -12,6 +12,10 @@ namespace datafolder {
 
 // Creates the tables and indexes of the catalogue on an open, empty database.
 bool createSchema(QSqlDatabase &db, QString *error);
+// The same in two steps, for filling the tables before their indexes exist
+// (an import: building an index once is faster than keeping it up per row).
+bool createTables(QSqlDatabase &db, QString *error);
+bool createIndexes(QSqlDatabase &db, QString *error);
 
 // Creates `folder` (if needed) with a new, empty store and the first user,
 // whose password is kept in hashed form. Refuses a folder that already has a

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DataFolder.h"
+#include "ParadoxImport.h"
 #include "SafeFile.h"
 #include "Schema.h"
 
@@ -662,6 +663,18 @@ void Maintenance::upgradeStructure(const QString &path)
     m_feedback.info(QStringLiteral("Verzióváltás kész"));
     m_feedback.resetProgress();
     m_feedback.setStatus(QString());
+}
+
+bool Maintenance::importParadox(const QString &paradoxFolder, const QString &newFolder)
+{
+    QString error;
+    if (!importParadoxFolder(m_feedback, paradoxFolder, newFolder, &error)) {
+        m_feedback.log(QStringLiteral("Az átvétel nem sikerült: ") + error);
+        m_feedback.error(QStringLiteral("Az átvétel nem sikerült, új adatmappa nem jött létre.\n") + error);
+        return false;
+    }
+    m_feedback.info(QStringLiteral("Az átvétel kész. Az összesítő az új adatmappa atvetel.txt fájljában olvasható."));
+    return true;
 }
 
 } // namespace lodrin

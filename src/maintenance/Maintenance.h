@@ -53,6 +53,10 @@ public:
     void rebuildIndexes(const QString &path);
     // Adds the late columns of foglalas that the store lacks.
     void upgradeStructure(const QString &path);
+    // Builds a new data folder at `newFolder` from the Paradox tables of an
+    // older one (ParadoxImport.h): the summary goes to the log, the outcome
+    // to a box. True when the new folder is in place.
+    bool importParadox(const QString &paradoxFolder, const QString &newFolder);
 
 private:
     MaintenanceFeedback &m_feedback;

@@ -8,6 +8,7 @@
 #include "Maintenance.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -128,6 +129,7 @@ void Tfrm_Upd_Main::buildControls()
     };
     QPushButton *maintain = makeButton("Button1", QStringLiteral("Karbantartás"), 48);
     QPushButton *upgrade = makeButton("Button3", QStringLiteral("Verzióváltás"), 166);
+    QPushButton *import = makeButton("Button4", QStringLiteral("Átvétel"), 284);
     QPushButton *closeButton = makeButton("Button2", QStringLiteral("Bezárás"), 483);
 
     auto *memo = m_memo = new QPlainTextEdit(this);
@@ -158,9 +160,11 @@ void Tfrm_Upd_Main::buildControls()
     setTabOrder(m_path, maintain);
     setTabOrder(maintain, closeButton);
     setTabOrder(closeButton, upgrade);
+    setTabOrder(upgrade, import);
 
     connect(maintain, &QPushButton::clicked, this, &Tfrm_Upd_Main::rebuildIndexes);
     connect(upgrade, &QPushButton::clicked, this, &Tfrm_Upd_Main::upgradeStructure);
+    connect(import, &QPushButton::clicked, this, &Tfrm_Upd_Main::importParadox);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -172,6 +176,19 @@ void Tfrm_Upd_Main::rebuildIndexes()
 void Tfrm_Upd_Main::upgradeStructure()
 {
     Maintenance(*m_feedback).upgradeStructure(m_path->text());
+}
+
+// The old folder is chosen by one of its table files, as the open dialog
+// chooses files; the new folder is the one typed in the path box.
+void Tfrm_Upd_Main::importParadox()
+{
+    FileDialogOptions options;
+    options.caption = QStringLiteral("A régi adatmappa egy táblája (például ugyfel.DB)");
+    options.filter = QStringLiteral("Paradox tábla (*.db *.DB);;Minden file (*)");
+    const std::optional<QString> chosen = chooseOpenFile(options, this);
+    if (!chosen)
+        return;
+    Maintenance(*m_feedback).importParadox(QFileInfo(*chosen).absolutePath(), m_path->text());
 }
 
 } // namespace lodrin

@@ -12,7 +12,8 @@ class QProgressBar;
 namespace lodrin {
 
 // The one window of the maintenance program: the data folder to work on, the
-// index rebuild and the structure upgrade, with their status and progress;
+// index rebuild, the structure upgrade and the import of an older Paradox
+// folder into the folder typed, with their status and progress;
 // what a run has to tell beyond its boxes is logged under the instructions.
 class Tfrm_Upd_Main : public QWidget
 {
@@ -27,6 +28,7 @@ private:
     void buildControls();
     void rebuildIndexes();
     void upgradeStructure();
+    void importParadox();
 
     QLineEdit *m_path = nullptr;
     QPlainTextEdit *m_memo = nullptr; // the instructions, then the log of the runs

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "MaintenanceWindow.h"
+#include "ParadoxWriter.h"
 #include "Seged.h"
 #include "StoreDamage.h"
 #include "TestStore.h"
@@ -55,6 +56,8 @@ private slots:
     void typedPathIsUsed();
     void closeButtonCloses();
     void damagedStoreIsLoggedBelowInstructions();
+    void paradoxImportThroughButton_data();
+    void paradoxImportThroughButton();
 
 private:
     void openWindow();
@@ -104,6 +107,7 @@ void TestMaintenanceWindow::windowAsShown()
     QCOMPARE(child<QPushButton>("Button1")->text(), QStringLiteral("Karbantartás"));
     QCOMPARE(child<QPushButton>("Button3")->text(), QStringLiteral("Verzióváltás"));
     QCOMPARE(child<QPushButton>("Button2")->text(), QStringLiteral("Bezárás"));
+    QCOMPARE(child<QPushButton>("Button4")->text(), QStringLiteral("Átvétel"));
     QVERIFY(child<QLineEdit>("Edit1")->font().bold());
     QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
     QCOMPARE(child<QLabel>("Label2")->text(), QString());
@@ -176,12 +180,12 @@ void TestMaintenanceWindow::tabOrder()
     QLineEdit *edit = child<QLineEdit>("Edit1");
     QTRY_COMPARE(QApplication::focusWidget(), edit);
     QStringList visited;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.append(QApplication::focusWidget()->objectName());
     }
     QCOMPARE(visited, (QStringList{QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("Button3"),
-                                   QStringLiteral("Edit1")}));
+                                   QStringLiteral("Button4"), QStringLiteral("Edit1")}));
 }
 
 void TestMaintenanceWindow::runEndsAtStart_data()
@@ -260,6 +264,55 @@ void TestMaintenanceWindow::damagedStoreIsLoggedBelowInstructions()
     const QStringList log = text.mid(instructions.size() + 2).split(QLatin1Char('\n'));
     QVERIFY2(log.contains(QStringLiteral("ugyfel: %1 sor mentve, %2 sor elveszett").arg(300 - done[0].rows).arg(done[0].rows)),
              qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(child<QLabel>("Label2")->text(), QString());
+}
+
+void TestMaintenanceWindow::paradoxImportThroughButton_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("box");      // the box shown after the file dialog; empty: none
+    QTest::addColumn<bool>("storeMade");
+    QTest::newRow("taken") << "taken" << QStringLiteral("Üzenet|Az átvétel kész") << true;
+    QTest::newRow("target not empty") << "full" << QStringLiteral("Hiba|Az átvétel nem sikerült") << false;
+    QTest::newRow("dialog cancelled") << "cancel" << QString() << false;
+}
+
+// The old folder comes from the file dialog, the new one from the path box;
+// the summary is logged below the instructions.
+void TestMaintenanceWindow::paradoxImportThroughButton()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, box);
+    QFETCH(bool, storeMade);
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("regi"));
+    QVERIFY(QDir().mkpath(old));
+    QVERIFY(test::writeMinimalFolder(old));
+    const QString target = dir.filePath(QStringLiteral("uj"));
+    if (situation == QLatin1String("full")) {
+        QVERIFY(QDir().mkpath(target));
+        QFile f(QDir(target).filePath(QStringLiteral("regiszter.sqlite")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    DialogSeam::queueFile(situation == QLatin1String("cancel") ? std::nullopt
+                                                               : std::optional<QString>(QDir(old).filePath(QStringLiteral("ugyfel.DB"))));
+    openWindow();
+    QPlainTextEdit *memo = child<QPlainTextEdit>("Memo1");
+    const QString instructions = memo->toPlainText();
+    child<QLineEdit>("Edit1")->setText(target);
+
+    QTest::mouseClick(child<QPushButton>("Button4"), Qt::LeftButton);
+
+    const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+    QCOMPARE(shown.size(), box.isEmpty() ? 1 : 2);
+    QCOMPARE(shown[0].kind, DialogSeam::Kind::OpenFile);
+    if (!box.isEmpty())
+        QVERIFY2((shown[1].caption + QLatin1Char('|') + shown[1].text).startsWith(box), qPrintable(shown[1].text));
+    QCOMPARE(QFile::exists(QDir(target).filePath(QStringLiteral("atvetel.txt"))), storeMade);
+    const QString log = memo->toPlainText().mid(instructions.size());
+    QCOMPARE(log.contains(QStringLiteral("ugyfel.DB: 1 / 1")), storeMade);
+    QProgressBar *bar = child<QProgressBar>("ProgressBar1");
+    QCOMPARE(bar->value(), bar->minimum());
     QCOMPARE(child<QLabel>("Label2")->text(), QString());
 }
 

@@ -3,10 +3,14 @@
 //       empty store, first user's password asked; IRODA is the agency's name
 //       that heads every printout (asked on a terminal when not given)
 //   lodrin-adatmappa demo MAPPA             store with demo data, user "demo"
+//   lodrin-adatmappa atvesz PARADOX_MAPPA UJ_MAPPA
+//       a new folder from the Paradox tables of an older one; the summary is
+//       printed and kept in the new folder as atvetel.txt
 
 #include "DataFolder.h"
 #include "Database.h"
 #include "DemoData.h"
+#include "Maintenance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,7 +53,11 @@ int usage()
                        "  lodrin-adatmappa uj MAPPA FELHASZNALO [IRODA]\n"
                        "                                          új, üres adatmappa; a jelszót (és ha nincs\n"
                        "                                          megadva, az iroda nevét) bekéri\n"
-                       "  lodrin-adatmappa demo MAPPA             adatmappa bemutató adatokkal\n"));
+                       "  lodrin-adatmappa demo MAPPA             adatmappa bemutató adatokkal\n"
+                       "  lodrin-adatmappa atvesz PARADOX_MAPPA UJ_MAPPA\n"
+                       "                                          régi, Paradox táblás adatmappa átvétele új\n"
+                       "                                          adatmappába; az összesítő az új mappa\n"
+                       "                                          atvetel.txt fájljába is bekerül\n"));
     return 2;
 }
 
@@ -190,6 +198,32 @@ int createDemo(const QString &folder)
     return 0;
 }
 
+// The import's messages on the console: the log and the outcome on stdout,
+// errors on stderr; nothing is asked.
+class ConsoleFeedback : public MaintenanceFeedback
+{
+public:
+    void setStatus(const QString &text) override
+    {
+        if (!text.isEmpty())
+            out(text + QLatin1Char('\n'));
+    }
+    void startProgress(int) override {}
+    void stepProgress() override {}
+    void resetProgress() override {}
+    void error(const QString &text) override { err(text + QLatin1Char('\n')); }
+    void info(const QString &text) override { out(text + QLatin1Char('\n')); }
+    bool ask(const QString &) override { return false; }
+    void log(const QString &line) override { out(line + QLatin1Char('\n')); }
+    void generalError(const QString &text) override { err(text + QLatin1Char('\n')); }
+};
+
+int importParadox(const QString &from, const QString &to)
+{
+    ConsoleFeedback feedback;
+    return Maintenance(feedback).importParadox(from, to) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -201,5 +235,7 @@ int main(int argc, char *argv[])
                            args.size() == 4 ? std::optional<QString>(args.at(3)) : std::nullopt);
     if (args.size() == 2 && args.at(0) == QLatin1String("demo"))
         return createDemo(args.at(1));
+    if (args.size() == 3 && args.at(0) == QLatin1String("atvesz"))
+        return importParadox(args.at(1), args.at(2));
     return usage();
 }

@@ -1,0 +1,400 @@
+#include "ParadoxImport.h"
+
+#include "Database.h"
+#include "DataFolder.h"
+#include "Maintenance.h"
+#include "ParadoxTable.h"
+#include "Schema.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace lodrin {
+namespace {
+
+using paradox::ParadoxTable;
+
+const QString kSummaryFile = QStringLiteral("atvetel.txt");
+const QString kUsers = QStringLiteral("felhasznalo");
+const QString kPlaces = QStringLiteral("ugyfel");
+// The tables whose rows belong to a place through their `ugyfel` column.
+const QStringList kPlaceRows{QStringLiteral("foglalas"), QStringLiteral("ugyf_megj"), QStringLiteral("megj")};
+
+// A value as the store keeps a column of that type.
+QVariant stored(const QVariant &value, FieldType type)
+{
+    if (value.isNull())
+        return value;
+    switch (type) {
+    case FieldType::Date:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case FieldType::DateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case FieldType::Boolean:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
+}
+
+QString money(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+struct TableResult
+{
+    QString name;
+    QString file;          // empty: the old folder has no such table
+    int read = 0;
+    int written = 0;
+    QStringList missing;   // columns the old table lacks, left blank
+};
+
+class Importer
+{
+public:
+    Importer(MaintenanceFeedback &feedback, const QString &from) : m_feedback(feedback), m_from(from)
+    {
+        // Names match without regard to case: UGYFEL.DB, ugyfel.db and Ugyfel.DB are one table.
+        for (const QString &name : m_from.entryList(QDir::Files))
+            m_files.insert(name.toLower(), name);
+    }
+
+    QString file(const QString &table, const char *extension) const
+    {
+        return m_files.value(table + QLatin1String(extension));
+    }
+
+    bool run(QSqlDatabase &db, QString *error);
+    QStringList summary(const QString &from, const QString &to) const;
+
+private:
+    bool copyTable(QSqlDatabase &db, const TableDef &table, TableResult &result, QString *error);
+    bool setCounter(QSqlDatabase &db, const QString &table, qint64 value, QString *error);
+    bool findTotalsMismatch(QSqlDatabase &db, QString *error);
+
+    MaintenanceFeedback &m_feedback;
+    QDir m_from;
+    QHash<QString, QString> m_files;
+    QList<TableResult> m_results;
+    QSet<qint64> m_places;
+    QStringList m_leftOut;
+    QStringList m_orphans;
+    QStringList m_totals;
+};
+
+bool Importer::run(QSqlDatabase &db, QString *error)
+{
+    int present = 0;
+    for (const TableDef &t : schema::tables())
+        present += file(t.name, ".db").isEmpty() ? 0 : 1;
+    // One step per table, one for the indexes; the scale starts at 1.
+    m_feedback.startProgress(present + 2);
+    for (const TableDef &t : schema::tables()) {
+        TableResult result;
+        result.name = t.name;
+        result.file = file(t.name, ".db");
+        if (!result.file.isEmpty()) {
+            m_feedback.stepProgress();
+            m_feedback.setStatus(QStringLiteral("Átvétel: ") + result.file);
+            if (!copyTable(db, t, result, error))
+                return false;
+        }
+        m_results.append(result);
+        // The table itself is there (checked before anything was built); its rows may not be.
+        if (t.name == kUsers && result.written == 0) {
+            *error = QStringLiteral("A(z) %1 tábla egyetlen felhasználót sem tartalmaz: "
+                                    "az új adatmappába senki sem tudna belépni.")
+                         .arg(result.file);
+            return false;
+        }
+    }
+    m_feedback.stepProgress();
+    m_feedback.setStatus(QStringLiteral("Indexek készítése"));
+    if (!db.transaction() || !datafolder::createIndexes(db, error) || !findTotalsMismatch(db, error)) {
+        if (error->isEmpty())
+            *error = engineMessage(db.lastError());
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = engineMessage(db.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool Importer::copyTable(QSqlDatabase &db, const TableDef &table, TableResult &result, QString *error)
+{
+    ParadoxTable px(m_from.filePath(result.file));
+    if (const QString memo = file(table.name, ".mb"); !memo.isEmpty())
+        px.setMemoFile(m_from.filePath(memo));
+    if (!px.open(error))
+        return false;
+
+    QList<const ColumnDef *> columns;
+    QList<int> wanted;
+    for (const ColumnDef &c : table.columns) {
+        const int i = px.fieldIndex(c.name);
+        if (i < 0) {
+            result.missing.append(c.name);
+            continue;
+        }
+        columns.append(&c);
+        wanted.append(i);
+    }
+    const auto position = [&](const QString &name) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i]->name == name)
+                return i;
+        return -1;
+    };
+    QList<int> key;
+    for (const QString &k : table.primaryKey)
+        key.append(position(k));
+    const bool autoKey = table.primaryKey.size() == 1 && table.column(table.primaryKey.first())->type == FieldType::AutoInc;
+    const int place = kPlaceRows.contains(table.name) ? position(kPlaces) : -1;
+    const bool isPlaces = table.name == kPlaces;
+
+    QStringList names, marks;
+    for (const ColumnDef *c : std::as_const(columns)) {
+        names.append(c->name);
+        marks.append(QStringLiteral("?"));
+    }
+    QSqlQuery insert(db);
+    if (!columns.isEmpty()
+        && !insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table.name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
+        *error = engineMessage(insert.lastError());
+        return false;
+    }
+    const auto keyText = [&](const QVariantList &values) {
+        QStringList parts;
+        for (int i = 0; i < key.size(); ++i)
+            parts.append(QStringLiteral("%1 = %2").arg(table.primaryKey[i], key[i] < 0 ? QString() : values[key[i]].toString()));
+        return parts.join(QStringLiteral(", "));
+    };
+
+    qint64 maxKey = 0;
+    if (!db.transaction()) {
+        *error = engineMessage(db.lastError());
+        return false;
+    }
+    const bool ok = px.readRecords(wanted, [&](int number, const QVariantList &values, QString *why) {
+        ++result.read;
+        const QString where = QStringLiteral("%1 %2. rekord").arg(result.file).arg(number);
+        if (columns.isEmpty())
+            return true;
+        for (int k : std::as_const(key)) {
+            if (k < 0 || values[k].isNull()) {
+                m_leftOut.append(QStringLiteral("%1: üres kulcs (%2)").arg(where, table.primaryKey.join(QStringLiteral(", "))));
+                return true;
+            }
+        }
+        for (int i = 0; i < columns.size(); ++i)
+            insert.bindValue(i, stored(values[i], columns[i]->type));
+        if (!insert.exec()) {
+            // The only constraint of the new tables is the primary key.
+            if ((insert.lastError().nativeErrorCode().toInt() & 0xff) == 19) {
+                m_leftOut.append(QStringLiteral("%1: ismétlődő kulcs (%2)").arg(where, keyText(values)));
+                return true;
+            }
+            *why = QStringLiteral("%1 nem írható az új adatbázisba: %2").arg(where, engineMessage(insert.lastError()));
+            return false;
+        }
+        ++result.written;
+        if (autoKey)
+            maxKey = qMax(maxKey, values[key.first()].toLongLong());
+        if (isPlaces && !key.isEmpty())
+            m_places.insert(values[key.first()].toLongLong());
+        if (place >= 0 && (values[place].isNull() || !m_places.contains(values[place].toLongLong()))) {
+            m_orphans.append(QStringLiteral("%1 (%2): a(z) %3 szálláshely nem létezik")
+                                 .arg(where, keyText(values), values[place].isNull() ? QStringLiteral("üres") : values[place].toString()));
+        }
+        return true;
+    }, error);
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    if (autoKey && !setCounter(db, table.name, qMax(maxKey, px.autoIncrement()), error)) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = engineMessage(db.lastError());
+        return false;
+    }
+    return true;
+}
+
+// The next key the store gives is past both the highest key copied and the
+// old table's own counter, so no key is ever given twice.
+bool Importer::setCounter(QSqlDatabase &db, const QString &table, qint64 value, QString *error)
+{
+    if (value <= 0)
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"));
+    q.addBindValue(value);
+    q.addBindValue(table);
+    bool ok = q.exec();
+    if (ok && q.numRowsAffected() == 0) {
+        q.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+        q.addBindValue(table);
+        q.addBindValue(value);
+        ok = q.exec();
+    }
+    if (!ok)
+        *error = engineMessage(q.lastError());
+    return ok;
+}
+
+bool Importer::findTotalsMismatch(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+            "SELECT u.ugyfel, u.sorszam, u.ugyfel_nev, IFNULL(u.ossz_dij, 0), IFNULL(u.ossz_jut, 0), "
+            "IFNULL(s.dij, 0), IFNULL(s.jut, 0) FROM ugyfel u LEFT JOIN "
+            "(SELECT ugyfel, SUM(ossz_dij) AS dij, SUM(ossz_jut) AS jut FROM foglalas GROUP BY ugyfel) s "
+            "ON s.ugyfel = u.ugyfel "
+            "WHERE ABS(IFNULL(u.ossz_dij, 0) - IFNULL(s.dij, 0)) >= 0.005 "
+            "OR ABS(IFNULL(u.ossz_jut, 0) - IFNULL(s.jut, 0)) >= 0.005 ORDER BY u.ugyfel"))) {
+        *error = engineMessage(q.lastError());
+        return false;
+    }
+    while (q.next()) {
+        m_totals.append(QStringLiteral("ugyfel = %1 (sorszám %2, %3): össz.díj %4, a foglalásoké %5; "
+                                       "össz.jutalék %6, a foglalásoké %7")
+                            .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                 money(q.value(3).toDouble()), money(q.value(5).toDouble()),
+                                 money(q.value(4).toDouble()), money(q.value(6).toDouble())));
+    }
+    return true;
+}
+
+QStringList Importer::summary(const QString &from, const QString &to) const
+{
+    QStringList lines{
+        QStringLiteral("Átvétel Paradox adatmappából: %1").arg(QDir::toNativeSeparators(from)),
+        QStringLiteral("Új adatmappa: %1").arg(QDir::toNativeSeparators(to)),
+        QStringLiteral("Időpont: %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"))),
+        QString(),
+        QStringLiteral("Táblák (beolvasott / átvett sorok):"),
+    };
+    for (const TableResult &r : m_results) {
+        if (r.file.isEmpty()) {
+            lines.append(QStringLiteral("  %1: nincs a Paradox mappában, üresen jött létre").arg(r.name));
+            continue;
+        }
+        QString line = QStringLiteral("  %1: %2 / %3").arg(r.file).arg(r.read).arg(r.written);
+        if (!r.missing.isEmpty())
+            line += QStringLiteral(" (hiányzó oszlopok, üresen maradtak: %1)").arg(r.missing.join(QStringLiteral(", ")));
+        lines.append(line);
+    }
+    const auto section = [&lines](const QString &title, const QStringList &items) {
+        lines.append(QString());
+        lines.append(QStringLiteral("%1: %2").arg(title).arg(items.size()));
+        for (const QString &item : items)
+            lines.append(QStringLiteral("  ") + item);
+    };
+    section(QStringLiteral("Kimaradt sorok (üres vagy ismétlődő kulcs)"), m_leftOut);
+    section(QStringLiteral("Nem létező szálláshelyhez tartozó sorok (átvéve)"), m_orphans);
+    section(QStringLiteral("Szálláshelyek, amelyek összesítője eltér a foglalásaik összegétől (a tárolt érték maradt)"),
+            m_totals);
+    return lines;
+}
+
+bool isEmptyOrMissing(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return true;
+    return info.isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+bool importParadoxFolder(MaintenanceFeedback &feedback, const QString &paradoxFolder, const QString &newFolder,
+                         QString *error)
+{
+    const QString from = QDir::fromNativeSeparators(paradoxFolder);
+    const QString target = QFileInfo(QDir::fromNativeSeparators(newFolder)).absoluteFilePath();
+    if (!QFileInfo(from).isDir()) {
+        *error = QStringLiteral("A Paradox adatmappa nem létezik: %1").arg(QDir::toNativeSeparators(paradoxFolder));
+        return false;
+    }
+    if (newFolder.trimmed().isEmpty() || !isEmptyOrMissing(target)) {
+        *error = QStringLiteral("Az új adatmappa már létezik, és nem üres: %1").arg(QDir::toNativeSeparators(target));
+        return false;
+    }
+    Importer importer(feedback, from);
+    if (importer.file(kUsers, ".db").isEmpty()) {
+        *error = QStringLiteral("A Paradox mappában nincs felhasználói tábla (felhasznalo.DB): "
+                                "az új adatmappába senki sem tudna belépni.");
+        return false;
+    }
+
+    const QFileInfo targetInfo(target);
+    if (!QDir().mkpath(targetInfo.absolutePath())) {
+        *error = QStringLiteral("A mappa nem hozható létre: %1").arg(QDir::toNativeSeparators(targetInfo.absolutePath()));
+        return false;
+    }
+    // Beside the target, so that the last step is a rename on one file system;
+    // removed with everything in it unless that rename happens.
+    QTemporaryDir temp(QDir(targetInfo.absolutePath()).filePath(QStringLiteral(".%1.atvetel-XXXXXX").arg(targetInfo.fileName())));
+    if (!temp.isValid()) {
+        *error = QStringLiteral("Az ideiglenes mappa nem hozható létre: %1").arg(temp.errorString());
+        return false;
+    }
+
+    const QString connection = QStringLiteral("atvetel-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(Database::storePath(temp.path()));
+        if (!db.open())
+            *error = engineMessage(db.lastError());
+        else
+            ok = Database::configure(db, error) && datafolder::createTables(db, error) && importer.run(db, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    feedback.setStatus(QString());
+    feedback.resetProgress();
+    if (!ok)
+        return false;
+
+    const QStringList summary = importer.summary(from, target);
+    QFile file(QDir(temp.path()).filePath(kSummaryFile));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(summary.join(QLatin1Char('\n')).toUtf8() + '\n') < 0
+        || !file.flush()) {
+        *error = QStringLiteral("Az összesítő nem írható: %1").arg(file.errorString());
+        return false;
+    }
+    file.close();
+    // An empty target folder gives way to the new one.
+    if (QFileInfo::exists(target))
+        QDir().rmdir(target);
+    if (!QDir().rename(temp.path(), target)) {
+        *error = QStringLiteral("Az új adatmappa nem nevezhető át a helyére: %1").arg(QDir::toNativeSeparators(target));
+        return false;
+    }
+    temp.setAutoRemove(false);
+    for (const QString &line : summary)
+        feedback.log(line);
+    return true;
+}
+
+} // namespace lodrin
