@@ -585,44 +585,48 @@ bool Table::startKeys(qint64 keepRowId, int fallbackIndex)
         return false;
     };
 
-    bool ok = readKeys(kFirstKeys, 0, 0, false);
-    if (!ok)
-        return restore();
     int index = -1;
+    bool keyKnown = false;
     if (keepRowId != 0) {
-        const auto it = std::find(m_keys.begin(), m_keys.end(), keepRowId);
-        if (it != m_keys.end()) {
-            index = int(it - m_keys.begin());
-        } else if (!m_complete) {
-            // Further down: the screen around it through the order's index,
-            // its place among all the rows once the rest is read.
-            keyread::Statement probe;
-            OrderKey key;
-            if (prepareProbe(probe, true) && orderKeyOfRow(probe, keepRowId, &key) && seekable(key)) {
-                std::vector<qint64> above;
-                std::vector<qint64> below;
-                bool end = false;
-                bool start = false;
-                if (!readKeyRun({&key, true, false, 0}, kKeysPastStop, 0, 0, &above, &start)
-                    || !readKeyRun({&key, false, true, 0}, kKeysPastStop + 1, 0, 0, &below, &end))
+        // The screen around the row kept current, through the order's index.
+        // Rows above the window: its place among all the rows is found once
+        // the keys from the first row on are read, a slice at a time.
+        keyread::Statement probe;
+        OrderKey key;
+        keyKnown = prepareProbe(probe, true) && orderKeyOfRow(probe, keepRowId, &key);
+        if (probe.failed()) {
+            m_lastError = probe.error();
+            return restore();
+        }
+        if (keyKnown && seekable(key)) {
+            std::vector<qint64> above;
+            std::vector<qint64> below;
+            bool end = false;
+            bool top = false;
+            if (!readKeyRun({&key, true, false, 0}, kKeysPastStop, 0, 0, &above, &top)
+                || !readKeyRun({&key, false, true, 0}, kKeysPastStop + 1, 0, 0, &below, &end))
+                return restore();
+            m_keys.assign(above.rbegin(), above.rend());
+            index = int(m_keys.size());
+            m_keys.insert(m_keys.end(), below.begin(), below.end());
+            m_detached = !top;
+            m_complete = end;
+        }
+    }
+    if (index < 0) {
+        if (!readKeys(kFirstKeys, 0, 0, false))
+            return restore();
+        // A kept row whose key the index cannot seek (a NULL in it, or a
+        // descending order) is read up to; one the filter leaves out is not.
+        if (keyKnown) {
+            auto it = std::find(m_keys.begin(), m_keys.end(), keepRowId);
+            if (it == m_keys.end() && !m_complete) {
+                if (!readKeys(-1, 0, keepRowId, false))
                     return restore();
-                m_prefix.swap(m_keys);
-                m_keys.assign(above.rbegin(), above.rend());
-                index = int(m_keys.size());
-                m_keys.insert(m_keys.end(), below.begin(), below.end());
-                m_detached = true;
-                m_complete = end;
-            } else if (probe.failed()) {
-                m_lastError = probe.error();
-                return restore();
-            } else if (!readKeys(-1, 0, keepRowId, false)) {
-                // Filtered out, or a key the index cannot seek: read to it.
-                return restore();
-            } else {
-                const auto found = std::find(m_keys.begin(), m_keys.end(), keepRowId);
-                if (found != m_keys.end())
-                    index = int(found - m_keys.begin());
+                it = std::find(m_keys.begin(), m_keys.end(), keepRowId);
             }
+            if (it != m_keys.end())
+                index = int(it - m_keys.begin());
         }
     }
     if (index < 0 && !m_complete && fallbackIndex >= int(m_keys.size())
