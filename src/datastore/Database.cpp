@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "KeyRead.h"
+
 #include "IndexWarmer.h"
 
 #include <QDir>
@@ -97,6 +99,7 @@ void Database::close()
     emit closing();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        keyread::releaseStatements(rawHandle(db));
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+
 #include <cstring>
+#include <mutex>
 
 namespace lodrin::keyread {
 namespace {
@@ -50,22 +53,111 @@ int compare(const SortValue &a, const SortValue &b)
     return 0;
 }
 
-Statement::~Statement()
+// Statements kept prepared between uses, per connection and text. A cursor
+// runs the same few statements again and again (its key reads, probes and
+// page reads), and parsing their sort-key expressions would cost as much as
+// running them.
+namespace {
+
+constexpr int kKeptPerConnection = 64;
+
+struct Kept
 {
-    sqlite3_finalize(m_stmt);
+    QHash<QString, std::vector<sqlite3_stmt *>> byText;
+    int count = 0;
+};
+
+std::mutex g_keptLock;
+QHash<sqlite3 *, Kept> g_kept;
+
+sqlite3_stmt *takeKept(sqlite3 *db, const QString &sql)
+{
+    const std::lock_guard lock(g_keptLock);
+    const auto connection = g_kept.find(db);
+    if (connection == g_kept.end())
+        return nullptr;
+    const auto text = connection->byText.find(sql);
+    if (text == connection->byText.end() || text->empty())
+        return nullptr;
+    sqlite3_stmt *stmt = text->back();
+    text->pop_back();
+    --connection->count;
+    return stmt;
 }
 
-bool Statement::prepare(sqlite3 *db, const QString &sql)
+void giveBack(sqlite3 *db, const QString &sql, sqlite3_stmt *stmt)
 {
-    sqlite3_finalize(m_stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    {
+        const std::lock_guard lock(g_keptLock);
+        Kept &connection = g_kept[db];
+        if (connection.count < kKeptPerConnection) {
+            connection.byText[sql].push_back(stmt);
+            ++connection.count;
+            return;
+        }
+    }
+    sqlite3_finalize(stmt);
+}
+
+} // namespace
+
+void releaseStatements(sqlite3 *db)
+{
+    Kept kept;
+    {
+        const std::lock_guard lock(g_keptLock);
+        kept = g_kept.take(db);
+    }
+    for (const std::vector<sqlite3_stmt *> &statements : std::as_const(kept.byText))
+        for (sqlite3_stmt *stmt : statements)
+            sqlite3_finalize(stmt);
+}
+
+Statement::~Statement()
+{
+    release();
+}
+
+void Statement::release()
+{
+    if (m_stmt && m_kept)
+        giveBack(m_db, m_sql, m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
+    m_kept = false;
+}
+
+bool Statement::prepare(sqlite3 *db, const QString &sql, Reuse reuse)
+{
+    release();
     m_db = db;
     m_failed = false;
-    const QByteArray utf8 = sql.toUtf8();
-    if (!db || sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
+    if (!db) {
         m_failed = true;
         return false;
     }
+    if (reuse == Reuse::Keep) {
+        m_stmt = takeKept(db, sql);
+        if (m_stmt) {
+            m_kept = true;
+            m_sql = sql;
+            return true;
+        }
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    const unsigned flags = reuse == Reuse::Keep ? SQLITE_PREPARE_PERSISTENT : 0;
+    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), flags, &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        m_failed = true;
+        return false;
+    }
+    m_kept = reuse == Reuse::Keep;
+    if (m_kept)
+        m_sql = sql;
     return true;
 }
 

@@ -34,17 +34,25 @@ struct SortValue
 // ascending ORDER BY of the engine (BINARY collation).
 int compare(const SortValue &a, const SortValue &b);
 
-// A prepared statement that finalizes itself.
+// Finalizes the statements kept prepared for the connection; called before
+// it closes.
+void releaseStatements(sqlite3 *db);
+
+// A prepared statement that finalizes itself, or with Reuse::Keep goes back
+// to the connection's kept statements (reset, bindings cleared) to serve the
+// next statement of the same text without parsing it again.
 class Statement
 {
 public:
+    enum class Reuse { Once, Keep };
+
     Statement() = default;
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
     // False, with error(), when the text does not prepare.
-    bool prepare(sqlite3 *db, const QString &sql);
+    bool prepare(sqlite3 *db, const QString &sql, Reuse reuse = Reuse::Once);
     // Binds `values` from parameter `first` (counted from 1) on.
     void bind(const QVariantList &values, int first = 1);
     void bind(int parameter, const SortValue &value);
@@ -63,9 +71,13 @@ public:
     QVariant variant(int column) const;
 
 private:
+    void release();
+
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_failed = false;
+    bool m_kept = false;
+    QString m_sql;
 };
 
 } // namespace lodrin::keyread

@@ -177,7 +177,7 @@ bool Table::loadStructure()
     if (!raw)
         return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
     keyread::Statement q;
-    if (!q.prepare(raw, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table))))
+    if (!q.prepare(raw, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table)), keyread::Statement::Reuse::Keep))
         return fail(q.error());
     QVector<Field> present;
     while (q.step()) {
@@ -436,7 +436,7 @@ bool Table::readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 sto
         sql += QStringLiteral(" OFFSET ?");
 
     keyread::Statement read;
-    if (!read.prepare(raw, sql))
+    if (!read.prepare(raw, sql, keyread::Statement::Reuse::Keep))
         return fail(read.error());
     const QVariantList filter = filterValues();
     read.bind(filter);
@@ -674,7 +674,7 @@ bool Table::prepareProbe(keyread::Statement &probe, bool filtered)
     const QString where = filtered ? whereSql() : QString();
     if (!where.isEmpty())
         sql += QStringLiteral(" AND ") + where;
-    if (!probe.prepare(rawConnection(), sql))
+    if (!probe.prepare(rawConnection(), sql, keyread::Statement::Reuse::Keep))
         return false;
     return true;
 }
@@ -707,7 +707,8 @@ bool Table::orderKeyOfValues(const QHash<QString, QVariant> &values, qint64 rowI
         columns.append(termSql(t, QStringLiteral("?%1").arg(binds.size())));
     }
     keyread::Statement eval;
-    if (!eval.prepare(rawConnection(), QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))))
+    if (!eval.prepare(rawConnection(), QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")),
+                      keyread::Statement::Reuse::Keep))
         return false;
     eval.bind(binds);
     if (!eval.step())
@@ -943,11 +944,11 @@ bool Table::fetchPage(int index)
 {
     const int start = index - index % kPageSize;
     const int end = std::min(int(m_keys.size()), start + kPageSize);
-    QStringList ids;
+    std::vector<qint64> ids;
     for (int i = start; i < end; ++i)
         if (!m_cache.contains(m_keys[size_t(i)]))
-            ids.append(QString::number(m_keys[size_t(i)]));
-    if (ids.isEmpty())
+            ids.push_back(m_keys[size_t(i)]);
+    if (ids.empty())
         return true;
     if (m_cache.size() > kCacheLimit)
         m_cache.clear();
@@ -955,12 +956,17 @@ bool Table::fetchPage(int index)
     if (!raw)
         return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
 
+    // One text for every page (the places not needed stay NULL), so the
+    // statement is parsed once.
     const bool whole = m_pageFields.empty();
+    QString places = QStringLiteral("?,").repeated(kPageSize);
+    places.chop(1);
     keyread::Statement read;
-    // The ids are our own integers, never user text.
-    if (!read.prepare(raw, QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid IN (%3)")
-                               .arg(selectListSql(whole), quoted(m_table), ids.join(QLatin1Char(',')))))
+    if (!read.prepare(raw, QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid IN (%3)").arg(selectListSql(whole), quoted(m_table), places),
+                      keyread::Statement::Reuse::Keep))
         return fail(read.error());
+    for (size_t i = 0; i < ids.size(); ++i)
+        read.bind(int(i) + 1, ids[i]);
     while (read.step())
         m_cache.insert(read.int64(0), {rowValues(read, whole), whole});
     // A damaged page stops the walk part way: the rest of the rows are unread, not blank.
@@ -978,7 +984,8 @@ bool Table::fetchRowById(qint64 rowId, QVector<QVariant> *values, bool *found)
     if (!raw)
         return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
     keyread::Statement read;
-    if (!read.prepare(raw, QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid = ?").arg(selectListSql(), quoted(m_table))))
+    if (!read.prepare(raw, QStringLiteral("SELECT %1 FROM %2 t WHERE t.rowid = ?").arg(selectListSql(), quoted(m_table)),
+                      keyread::Statement::Reuse::Keep))
         return fail(read.error());
     read.bind(1, rowId);
     if (!read.step())
