@@ -325,7 +325,7 @@ struct Operation
     QStringList capiPrepare;
     QStringList capi;
     bool writes = false; // runs on the copy
-    bool goals = true;   // the targets apply
+    bool goals = true;   // the speed goals apply
     int repeats = 1;     // the work does it this many times; the figures are per time
 };
 
@@ -546,6 +546,11 @@ QList<Operation> operations(CApi &capi, const Store &s)
                    capi.firstRow(QStringLiteral("SELECT count(*) FROM foglalas WHERE ugyfel = %1").arg(busiest))
                        .value(0)));
 
+    // Where our side reads a whole key set before the timed work, SQLite
+    // reads the same keys first, so both start with their caches alike.
+    const auto keySet = [](const Order &o) {
+        return QStringLiteral("SELECT rowid FROM ugyfel ORDER BY %1").arg(ascending(o));
+    };
     QList<Operation> ops;
     for (const Order &o : kOrders)
         ops.append({QStringLiteral("open by %1 + screen").arg(o.field),
@@ -563,7 +568,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
                     awaitKeySet(*side.cursor);
                 },
                 {},
-                {QStringLiteral("SELECT rowid FROM ugyfel ORDER BY %1").arg(ascending(kByName))},
+                {keySet(kByName)},
                 false,
                 false});
 
@@ -588,7 +593,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
                         side.cursor->setOrderFields({to.field});
                         readScreen(*side.cursor, side.cursor->currentIndex() - kScreenRows / 2);
                     },
-                    {},
+                    {keySet(from)},
                     QStringList{keyOfRow} + seek(to, key, rowId, false, false, kScreenRows / 2)
                         + seek(to, key, rowId, true, true, kScreenRows / 2)});
     }
@@ -611,7 +616,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
                             print(QStringLiteral("  locate %1 found nothing\n").arg(o.field));
                         readScreen(*side.cursor, side.cursor->currentIndex());
                     },
-                    {},
+                    {keySet(o)},
                     {placeScreen(QStringLiteral("%1 >= %2").arg(keySql(o), sought), ascending(o))}});
     }
 
@@ -636,7 +641,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
                         readScreen(*side.cursor, side.cursor->currentIndex());
                     }
                 },
-                seek(kByName, top.value(0), top.value(1), true, true, kScreenRows),
+                QStringList{keySet(kByName)} + seek(kByName, top.value(0), top.value(1), true, true, kScreenRows),
                 pagesDown,
                 false,
                 true,
@@ -651,7 +656,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
                     side.cursor->last();
                     readScreen(*side.cursor, side.cursor->currentIndex() - kScreenRows + 1);
                 },
-                {},
+                {keySet(kByName)},
                 {placeScreen(QString(), descending(kByName))}});
 
     ops.append({QStringLiteral("bookings of the busiest place + screen"),
@@ -710,7 +715,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
                     if (!storeBookingWithTotals(b, *side.cursor, {}, &error))
                         print(QStringLiteral("  store failed: %1\n").arg(error));
                 },
-                {},
+                {keySet(kByName)},
                 {QStringLiteral("BEGIN"),
                  QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel, dat_tol, dat_ig, nap, foglalo, jutalek, "
                                 "ossz_dij, ossz_jut) SELECT MAX(foglalaz) + 1, %1, '%2', '%3', 3, 1, 10, 45000, "

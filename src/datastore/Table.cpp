@@ -292,10 +292,11 @@ QList<Table::OrderTerm> Table::orderTerms() const
     return terms;
 }
 
-QString Table::orderSql(bool reversed) const
+QString Table::orderSql(bool reversed, int fromTerm) const
 {
     QStringList parts;
-    for (const OrderTerm &t : orderTerms()) {
+    const QList<OrderTerm> terms = orderTerms();
+    for (const OrderTerm &t : terms.mid(fromTerm)) {
         // Bare column names: the planner matches these terms to the index expressions.
         QString term = t.caseInsensitive ? sortKeySql(t.column) : t.column;
         if (t.descending != reversed)
@@ -383,11 +384,8 @@ bool Table::ensurePositionKnown()
 
 bool Table::seekable(const OrderKey &key) const
 {
-    // A comparison with NULL selects nothing, and in a descending order
-    // NULLs come last, where "<" never reaches: such keys are counted past.
-    for (const keyread::SortValue &v : key)
-        if (v.isNull())
-            return false;
+    // In a descending order NULLs come last, where "<" never reaches: such
+    // keys are counted past.
     for (const OrderTerm &t : orderTerms())
         if (t.descending)
             return false;
@@ -401,74 +399,105 @@ bool Table::readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 sto
     if (!raw)
         return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
     const QList<OrderTerm> terms = orderTerms();
-    QStringList conditions;
     const QString where = whereSql();
-    if (!where.isEmpty())
-        conditions.append(where);
-    std::vector<keyread::SortValue> seek;
-    if (run.from) {
-        // e1 >= v1 seeks in the index; the rest leaves out the rows up to
-        // the key: (e1 > v1) OR (e1 = v1 AND e2 > v2) … OR (e1 = v1 AND …
-        // AND rowid > r); the other way round for the rows before it.
-        const QString less = run.backwards ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
-        QStringList alternatives;
-        QStringList equal;
-        for (int i = 0; i <= terms.size(); ++i) {
-            const bool id = i == terms.size();
-            const QString e = id ? QStringLiteral("rowid") : termSql(terms.at(i), quoted(terms.at(i).column));
-            if (i == 0 && !id) {
-                conditions.append(e + (run.backwards ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")));
-                seek.push_back(run.from->front());
-            }
-            equal.append(e + (id && run.inclusive ? (run.backwards ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")) : less));
-            alternatives.append(QLatin1Char('(') + equal.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
-            equal.last() = e + QStringLiteral(" = ?");
-            for (int j = 0; j <= i; ++j)
-                seek.push_back(run.from->at(size_t(j)));
-        }
-        conditions.append(QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
-    }
-    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_table));
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + orderSql(run.backwards) + QStringLiteral(" LIMIT ?");
-    if (run.offset > 0)
-        sql += QStringLiteral(" OFFSET ?");
-
-    keyread::Statement read;
-    if (!read.prepare(raw, sql, keyread::Statement::Reuse::Keep))
-        return fail(read.error());
     const QVariantList filter = filterValues();
-    read.bind(filter);
-    int parameter = int(filter.size()) + 1;
-    for (const keyread::SortValue &v : seek)
-        read.bind(parameter++, v);
-    read.bind(parameter++, limit);
-    if (run.offset > 0)
-        read.bind(parameter++, run.offset);
+
+    // One statement from the first row, or else one per place the key can
+    // be left at, nearest first: the rows with every value equal and a
+    // later row id, then those with the last value greater, … then those
+    // with the first value greater. Each holds its leading values equal and
+    // seeks through the order's index on the next one, so rows of a long run
+    // of equal values are never walked to reach a row in its middle.
+    struct Part
+    {
+        QString sql;
+        std::vector<keyread::SortValue> values;
+    };
+    std::vector<Part> parts;
+    if (!run.from) {
+        QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_table));
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where;
+        sql += QStringLiteral(" ORDER BY ") + orderSql(run.backwards) + QStringLiteral(" LIMIT ?");
+        if (run.offset > 0)
+            sql += QStringLiteral(" OFFSET ?");
+        parts.push_back({sql, {}});
+    } else {
+        for (int equal = int(terms.size()); equal >= 0; --equal) {
+            QStringList conditions;
+            if (!where.isEmpty())
+                conditions.append(where);
+            Part part;
+            for (int i = 0; i < equal; ++i) {
+                const keyread::SortValue &v = run.from->at(size_t(i));
+                const QString e = termSql(terms.at(i), quoted(terms.at(i).column));
+                if (v.isNull()) {
+                    conditions.append(e + QStringLiteral(" IS NULL"));
+                } else {
+                    conditions.append(e + QStringLiteral(" = ?"));
+                    part.values.push_back(v);
+                }
+            }
+            const bool id = equal == int(terms.size());
+            const keyread::SortValue &v = run.from->at(size_t(equal));
+            if (id) {
+                conditions.append(QStringLiteral("rowid ") + (run.backwards ? QLatin1Char('<') : QLatin1Char('>'))
+                                  + (run.inclusive ? QStringLiteral("= ?") : QStringLiteral(" ?")));
+                part.values.push_back(v);
+            } else {
+                const QString e = termSql(terms.at(equal), quoted(terms.at(equal).column));
+                // NULLs come first: none before one, every other value after.
+                if (v.isNull() && run.backwards)
+                    continue;
+                if (v.isNull()) {
+                    conditions.append(e + QStringLiteral(" IS NOT NULL"));
+                } else {
+                    conditions.append(e + (run.backwards ? QStringLiteral(" < ?") : QStringLiteral(" > ?")));
+                    part.values.push_back(v);
+                }
+            }
+            part.sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT ?")
+                           .arg(quoted(m_table), conditions.join(QStringLiteral(" AND ")), orderSql(run.backwards, equal));
+            parts.push_back(std::move(part));
+        }
+    }
 
     qint64 wanted = limit;
     bool stopped = false;
     QElapsedTimer clock;
     clock.start();
     const size_t first = out->size();
-    while (wanted != 0 && read.step()) {
-        const qint64 id = read.int64(0);
-        out->push_back(id);
-        if (wanted > 0)
-            --wanted;
-        if (stopAt != 0 && id == stopAt) {
-            stopAt = 0;
-            if (wanted < 0 || wanted > kKeysPastStop)
-                wanted = kKeysPastStop;
+    for (const Part &part : parts) {
+        keyread::Statement read;
+        if (!read.prepare(raw, part.sql, keyread::Statement::Reuse::Keep))
+            return fail(read.error());
+        read.bind(filter);
+        int parameter = int(filter.size()) + 1;
+        for (const keyread::SortValue &v : part.values)
+            read.bind(parameter++, v);
+        read.bind(parameter++, wanted);
+        if (run.offset > 0)
+            read.bind(parameter++, run.offset);
+        while (wanted != 0 && read.step()) {
+            const qint64 id = read.int64(0);
+            out->push_back(id);
+            if (wanted > 0)
+                --wanted;
+            if (stopAt != 0 && id == stopAt) {
+                stopAt = 0;
+                if (wanted < 0 || wanted > kKeysPastStop)
+                    wanted = kKeysPastStop;
+            }
+            if (budgetMs > 0 && ((out->size() - first) & 255) == 0 && clock.elapsed() >= budgetMs) {
+                stopped = true;
+                break;
+            }
         }
-        if (budgetMs > 0 && ((out->size() - first) & 255) == 0 && clock.elapsed() >= budgetMs) {
-            stopped = true;
+        if (read.failed())
+            return fail(read.error());
+        if (stopped || wanted == 0)
             break;
-        }
     }
-    if (read.failed())
-        return fail(read.error());
     // Fewer than asked, and not for lack of time: the end of the order.
     *end = !stopped && wanted != 0;
     return true;

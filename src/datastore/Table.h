@@ -110,7 +110,8 @@ private:
     using OrderKey = std::vector<keyread::SortValue>;
 
     bool loadStructure();
-    QString orderSql(bool reversed = false) const;
+    // From term `fromTerm` on (those before it held equal), the row id last.
+    QString orderSql(bool reversed = false, int fromTerm = 0) const;
     QString whereSql() const;
     QVariantList filterValues() const;
     void bindFilter(class QSqlQuery &q) const;

@@ -108,6 +108,7 @@ private slots:
     void readsTheRestAfterTheFirstScreen_data();
     void readsTheRestAfterTheFirstScreen();
     void readsAheadOnDemand();
+    void goesOnThroughTheIndex_data();
     void goesOnThroughTheIndex();
     void followsStoresOfAnotherCursor_data();
     void followsStoresOfAnotherCursor();
@@ -240,29 +241,47 @@ void TestKeySet::readsAheadOnDemand()
     QCOMPARE(t.currentIndex(), at + 1);
 }
 
+void TestKeySet::goesOnThroughTheIndex_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("names, some blank") << "ugyfel_nev" << "idx_ugyfel_nev";
+    QTest::newRow("countries, long runs of one value") << "cim_orszag" << "idx_orszag";
+}
+
 void TestKeySet::goesOnThroughTheIndex()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, index);
+
     TestStore store;
     QVERIFY(fillPlaces(store.db));
     Table t(store.db, QStringLiteral("ugyfel"));
-    t.setOrderFields({QStringLiteral("ugyfel_nev")});
+    t.setOrderFields({field});
     QVERIFY(t.open());
-    // Past the blank names first: a NULL cannot be sought, so the keys
-    // after one are counted past.
-    QVERIFY(t.ensureAvailable(1000));
     KeyReads reads(store.db);
     QVERIFY(t.ensureAvailable(2500));
     QVERIFY(!reads.statements().isEmpty());
     // Each slice seeks to where the last one ended instead of counting past
-    // every key read so far.
+    // every key read so far; within a run of equal values it seeks by the
+    // row id, blank values too. Only the step from the last blank value to
+    // the first one walks the index from its start.
+    const QString search = QStringLiteral("SEARCH ugyfel USING INDEX ") + index;
     for (const QString &sql : reads.statements()) {
         QVERIFY2(!sql.contains(QLatin1String("OFFSET")), qPrintable(sql));
         QSqlQuery plan(store.db.connection());
         QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
         QVERIFY(plan.next());
-        QVERIFY2(plan.value(3).toString().startsWith(QLatin1String("SEARCH ugyfel USING INDEX idx_ugyfel_nev")),
-                 qPrintable(plan.value(3).toString()));
+        const QString step = plan.value(3).toString();
+        if (sql.contains(QLatin1String("IS NOT NULL")))
+            QVERIFY2(step == QStringLiteral("SCAN ugyfel USING INDEX ") + index, qPrintable(step));
+        else if (sql.contains(QLatin1String("rowid >")))
+            QVERIFY2(step.startsWith(search) && step.contains(QLatin1String("rowid>?")), qPrintable(step));
+        else if (sql.contains(QLatin1String("WHERE")))
+            QVERIFY2(step.startsWith(search), qPrintable(step));
+        QVERIFY2(!plan.next(), qPrintable(plan.value(3).toString()));
     }
+    QCOMPARE(cursorOrder(t), engineOrder(store.db, sortKeySql(field)).mid(0, t.availableCount()));
 }
 
 void TestKeySet::followsStoresOfAnotherCursor_data()
