@@ -91,6 +91,46 @@ bool Database::open(const QString &folder, QString *error)
     return true;
 }
 
+bool Database::storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error)
+{
+    sqlite3 *raw = rawHandle(connection());
+    if (!raw) {
+        *error = QStringLiteral("Az adatbázis kapcsolat nem érhető el.");
+        return false;
+    }
+    // Any change of the schema (here or by another connection) moves its version.
+    keyread::Statement version;
+    if (!version.prepare(raw, QStringLiteral("PRAGMA schema_version"), keyread::Statement::Reuse::Keep) || !version.step()) {
+        *error = version.error();
+        return false;
+    }
+    if (version.int64(0) != m_schemaVersion) {
+        m_columns.clear();
+        m_schemaVersion = version.int64(0);
+    }
+    const QString key = table.toLower();
+    if (const auto cached = m_columns.constFind(key); cached != m_columns.constEnd()) {
+        *columns = *cached;
+        return true;
+    }
+    keyread::Statement info;
+    if (!info.prepare(raw, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"))) {
+        *error = info.error();
+        return false;
+    }
+    info.bind({table});
+    QList<StoredColumn> read;
+    while (info.step())
+        read.append({info.variant(0).toString(), info.variant(1).toString()});
+    if (info.failed()) {
+        *error = info.error();
+        return false;
+    }
+    m_columns.insert(key, read);
+    *columns = read;
+    return true;
+}
+
 void Database::close()
 {
     m_warmer.reset();
@@ -104,6 +144,8 @@ void Database::close()
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_folder.clear();
+    m_columns.clear();
+    m_schemaVersion = -1;
 }
 
 void Database::waitUntilWarm()

@@ -55,6 +55,16 @@ public:
 
     QString folder() const { return m_folder; }
     QSqlDatabase connection() const;
+
+    // A table's columns as the store has them (name, declared type), read
+    // once per version of the store's schema; false, with `error`, when they
+    // cannot be read. Empty for a table the store lacks.
+    struct StoredColumn
+    {
+        QString name;
+        QString declaredType;
+    };
+    bool storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error);
     // The engine's own handle of an open connection, for reads straight
     // through SQLite; null when the connection is not an open SQLite one.
     static sqlite3 *rawHandle(const QSqlDatabase &connection);
@@ -88,6 +98,8 @@ private:
     QString m_connectionName;
     QString m_folder;
     std::unique_ptr<IndexWarmer> m_warmer;
+    qint64 m_schemaVersion = -1;
+    QHash<QString, QList<StoredColumn>> m_columns;
 };
 
 // Rolls back unless commit() was called: a unit of stores that is all or nothing.

@@ -173,21 +173,17 @@ void Table::setLabel(const QString &field, const QString &label)
 
 bool Table::loadStructure()
 {
-    sqlite3 *raw = rawConnection();
-    if (!raw)
-        return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
-    keyread::Statement q;
-    if (!q.prepare(raw, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table)), keyread::Statement::Reuse::Keep))
-        return fail(q.error());
+    QList<Database::StoredColumn> columns;
+    QString error;
+    if (!m_db.storedColumns(m_table, &columns, &error))
+        return fail(error);
     QVector<Field> present;
-    while (q.step()) {
+    for (const Database::StoredColumn &c : std::as_const(columns)) {
         Field f;
-        f.name = q.variant(1).toString();
-        f.type = schema::fieldTypeFromDeclaredType(q.variant(2).toString());
+        f.name = c.name;
+        f.type = schema::fieldTypeFromDeclaredType(c.declaredType);
         present.append(f);
     }
-    if (q.failed())
-        return fail(q.error());
     if (present.isEmpty())
         return fail(QStringLiteral("A(z) %1 tábla nem található az adatbázisban.").arg(m_table));
 
