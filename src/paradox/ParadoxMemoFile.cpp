@@ -1,21 +1,10 @@
 #include "ParadoxMemoFile.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 
 namespace lodrin::paradox {
 namespace {
-
-quint32 le32(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-}
-
-quint16 le16(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint16(u[0] | u[1] << 8);
-}
 
 // A single memo in whole blocks: type byte, block count, length, modification number, data.
 constexpr int kSingleHeader = 9;
@@ -63,7 +52,7 @@ const char *ParadoxMemoFile::block(qint64 offset, QString *error)
 
 std::optional<QByteArray> ParadoxMemoFile::read(const char *reference, qint64 length, QString *error)
 {
-    const quint32 pointer = le32(reference);
+    const quint32 pointer = qFromLittleEndian<quint32>(reference);
     const qint64 offset = pointer & 0xffffff00u;
     const int slot = int(pointer & 0xffu);
     const char *head = block(offset, error);
@@ -78,9 +67,9 @@ std::optional<QByteArray> ParadoxMemoFile::read(const char *reference, qint64 le
     case 2: {
         if (slot != 0xff)
             return bad("egyedi blokk, de rekeszt jelöl");
-        if (le32(head + 3) != quint32(length))
+        if (qFromLittleEndian<quint32>(head + 3) != quint32(length))
             return bad("a hossz nem egyezik");
-        const qint64 blocks = le16(head + 1);
+        const qint64 blocks = qFromLittleEndian<quint16>(head + 1);
         if (length + kSingleHeader > blocks * kBlockSize)
             return bad("a hossz nagyobb a blokkjainál");
         if (offset + kSingleHeader + length > m_size) {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <cstring>
 
@@ -16,18 +17,6 @@ extern "C" {
 
 namespace lodrin::paradox {
 namespace {
-
-quint32 le32(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-}
-
-quint16 le16(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint16(u[0] | u[1] << 8);
-}
 
 // The fixed part of the header; tables of Paradox 4 and later have a second
 // part after it, with the code page, before the field descriptions.
@@ -169,16 +158,16 @@ bool ParadoxTable::checkStructure(const QByteArray &header, qint64 fileSize, QSt
         return false;
     }
     const char *h = header.constData();
-    m_recordSize = le16(h);
-    m_headerSize = le16(h + 2);
+    m_recordSize = qFromLittleEndian<quint16>(h);
+    m_headerSize = qFromLittleEndian<quint16>(h + 2);
     const int fileType = h[4];
     m_blockSize = int(quint8(h[5])) * 1024;
-    m_recordCount = int(le32(h + 6));
-    m_fileBlocks = le16(h + 0x0c);
-    m_firstBlock = le16(h + 0x0e);
-    const int fieldCount = qint16(le16(h + 0x21));
+    m_recordCount = int(qFromLittleEndian<quint32>(h + 6));
+    m_fileBlocks = qFromLittleEndian<quint16>(h + 0x0c);
+    m_firstBlock = qFromLittleEndian<quint16>(h + 0x0e);
+    const int fieldCount = qint16(qFromLittleEndian<quint16>(h + 0x21));
     const int version = quint8(h[0x39]);
-    m_autoIncrement = le32(h + 0x49);
+    m_autoIncrement = qFromLittleEndian<quint32>(h + 0x49);
 
     if (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB) {
         *error = damaged(QStringLiteral("nem Paradox tábla (fájltípus: %1)").arg(fileType));
@@ -192,7 +181,7 @@ bool ParadoxTable::checkStructure(const QByteArray &header, qint64 fileSize, QSt
         return false;
     }
     if (version >= 5) {
-        m_codePage = le16(h + 0x6a);
+        m_codePage = qFromLittleEndian<quint16>(h + 0x6a);
     } else {
         // Paradox 3 records no code page; the agencies' tables of that age are in 1250.
         m_codePage = 1250;
@@ -267,7 +256,7 @@ bool ParadoxTable::walkBlocks(QString *error)
             *error = damagedAt(records + 1, QStringLiteral("a blokk nem olvasható"));
             return false;
         }
-        const int used = qint16(le16(head + 4));
+        const int used = qint16(qFromLittleEndian<quint16>(head + 4));
         if (used < -m_recordSize || used % m_recordSize != 0 || kBlockHeader + used + m_recordSize > m_blockSize) {
             *error = damagedAt(records + 1, QStringLiteral("a(z) %1. blokk rekordszáma lehetetlen").arg(number));
             return false;
@@ -276,7 +265,7 @@ bool ParadoxTable::walkBlocks(QString *error)
         if (inBlock > 0)
             m_blocks.append({position + kBlockHeader, inBlock});
         records += inBlock;
-        number = le16(head);
+        number = qFromLittleEndian<quint16>(head);
     }
     if (records != m_recordCount) {
         *error = damaged(QStringLiteral("a fejléc %1 rekordot jelez, a blokkokban %2 van").arg(m_recordCount).arg(records));
@@ -363,7 +352,7 @@ QVariant ParadoxTable::decode(const ParadoxField &field, const char *data, int r
     }
     default: { // the memo types; open() let no other type through
         const int leader = field.size - 10;
-        const qint64 length = le32(data + leader + 4);
+        const qint64 length = qFromLittleEndian<quint32>(data + leader + 4);
         if (length <= 0)
             return QVariant();
         if (length <= leader)
