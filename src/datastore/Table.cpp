@@ -499,6 +499,22 @@ bool Table::readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 sto
     return true;
 }
 
+bool Table::continueAfter(const std::vector<qint64> &keys, OrderKey *frontier, KeyRun *run)
+{
+    if (keys.empty())
+        return true;
+    keyread::Statement probe;
+    if (!prepareProbe(probe, false))
+        return fail(probe.error());
+    if (!orderKeyOfRow(probe, keys.back(), frontier) && probe.failed())
+        return fail(probe.error());
+    if (seekable(*frontier))
+        run->from = frontier;
+    else
+        run->offset = qint64(keys.size());
+    return true;
+}
+
 bool Table::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce)
 {
     // Go on after the last key held: through the order's index from its
@@ -506,19 +522,12 @@ bool Table::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce)
     // (which must then start at the first row).
     KeyRun run;
     OrderKey frontier;
-    if (!m_keys.empty()) {
-        keyread::Statement probe;
-        if (!prepareProbe(probe, false))
-            return fail(probe.error());
-        if (!orderKeyOfRow(probe, m_keys.back(), &frontier) && probe.failed())
-            return fail(probe.error());
-        if (seekable(frontier)) {
-            run.from = &frontier;
-        } else {
-            if (m_detached && !ensurePositionKnown())
-                return false;
-            run.offset = qint64(m_keys.size());
-        }
+    if (!continueAfter(m_keys, &frontier, &run))
+        return false;
+    if (run.offset > 0 && m_detached) {
+        if (!ensurePositionKnown())
+            return false;
+        run.offset = qint64(m_keys.size());
     }
     std::vector<qint64> more;
     bool end = false;
@@ -539,17 +548,8 @@ bool Table::readPrefix(int budgetMs)
 {
     KeyRun run;
     OrderKey frontier;
-    if (!m_prefix.empty()) {
-        keyread::Statement probe;
-        if (!prepareProbe(probe, false))
-            return fail(probe.error());
-        if (!orderKeyOfRow(probe, m_prefix.back(), &frontier) && probe.failed())
-            return fail(probe.error());
-        if (seekable(frontier))
-            run.from = &frontier;
-        else
-            run.offset = qint64(m_prefix.size());
-    }
+    if (!continueAfter(m_prefix, &frontier, &run))
+        return false;
     const size_t before = m_prefix.size();
     bool end = false;
     if (!readKeyRun(run, -1, budgetMs, m_keys.front(), &m_prefix, &end))

@@ -138,6 +138,9 @@ private:
     bool startKeys(qint64 keepRowId, int fallbackIndex);
     bool readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce);
     bool readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 stopAt, std::vector<qint64> *out, bool *end);
+    // The run that goes on after `keys`, the first of which is the order's
+    // first row: from the last one's order values, or else past their count.
+    bool continueAfter(const std::vector<qint64> &keys, OrderKey *frontier, KeyRun *run);
     bool readPrefix(int budgetMs);
     void attachWindow(int start, bool prefixAtEnd);
     bool seekable(const std::vector<keyread::SortValue> &key) const;
