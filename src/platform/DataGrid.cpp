@@ -100,14 +100,18 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
 {
     // While the key set is still being read, the rows a key goes to are read
     // first: Ctrl+End reaches the real last row, not the last one read so far.
+    // Likewise a move above the top of a window kept around the current row
+    // reads the rows before it first.
     Dataset *ds = dataset();
+    int row = std::max(0, currentIndex().row());
+    const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
     if (ds && !ds->isPositionKnown() && !ds->isEditing()
-        && (action == MoveUp || action == MovePrevious || action == MovePageUp
-            || (action == MoveHome && modifiers.testFlag(Qt::ControlModifier))))
+        && (((action == MoveUp || action == MovePrevious) && row == 0) || (action == MovePageUp && row < page)
+            || (action == MoveHome && modifiers.testFlag(Qt::ControlModifier)))) {
         ds->ensurePositionKnown();
+        row = std::max(0, currentIndex().row()); // the rows before the window came above it
+    }
     if (ds && !ds->isComplete() && !ds->isEditing()) {
-        const int row = std::max(0, currentIndex().row());
-        const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
         if (action == MoveEnd && modifiers.testFlag(Qt::ControlModifier))
             ds->ensureAvailable(std::numeric_limits<int>::max());
         else if (action == MovePageDown)

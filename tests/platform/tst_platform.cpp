@@ -102,6 +102,20 @@ private slots:
         QTRY_COMPARE(grid.model()->rowCount(), 5000);
         QCOMPARE(grid.currentIndex().row(), 0);
         QCOMPARE(t.recNo(), 1);
+
+        // Keys that stay inside the window read nothing above it; Ctrl+Home
+        // goes to the real first row.
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        t.setOrderFields({QStringLiteral("tipus_nev")});
+        QVERIFY(!t.isPositionKnown());
+        QTest::keyClick(&grid, Qt::Key_Up);
+        QVERIFY(!t.isPositionKnown());
+        QCOMPARE(grid.currentIndex().data().toString(), QStringLiteral("Típus 04999"));
+        QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+        QVERIFY(t.isPositionKnown());
+        QCOMPARE(grid.currentIndex().row(), 0);
+        QCOMPARE(t.recNo(), 1);
+        QCOMPARE(grid.currentIndex().data().toString(), QStringLiteral("Típus 00001"));
     }
 
     // A row being inserted is a row of its own; after every cancel the grid
