@@ -263,6 +263,7 @@ std::unique_ptr<Table> openRegister(Database &db, const QString &order)
     addPlaceLookups(*t);
     // As the register's grid and its row colours declare them.
     t->showFields(kPlaceGrid + QStringList{QStringLiteral("aktiv")});
+    t->showRows(kScreenRows);
     t->setOrderFields({order});
     if (!t->open())
         print(QStringLiteral("  open failed: %1\n").arg(t->lastError()));
@@ -665,6 +666,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
                     side.bookings = std::make_unique<Table>(side.db, QStringLiteral("foglalas"));
                     prepareBookings(*side.bookings, place);
                     side.bookings->showFields(kBookingGrid);
+                    side.bookings->showRows(kScreenRows);
                     if (!side.bookings->open())
                         print(QStringLiteral("  open failed: %1\n").arg(side.bookings->lastError()));
                     readScreen(*side.bookings, 0, kBookingGrid);
@@ -695,6 +697,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
                     side.bookings = std::make_unique<Table>(side.db, QStringLiteral("foglalas"));
                     prepareBookings(*side.bookings, place);
                     side.bookings->showFields(kBookingGrid);
+                    side.bookings->showRows(kScreenRows);
                     if (!side.bookings->open())
                         print(QStringLiteral("  open failed: %1\n").arg(side.bookings->lastError()));
                 },

@@ -66,11 +66,30 @@ bool Dataset::moveTo(int index)
 
 void Dataset::loadCurrent()
 {
+    m_bufferFields.clear();
     if (m_index >= 0 && m_index < availableCount())
-        m_buffer = readRow(m_index);
+        m_buffer = readCurrentRow(m_index, &m_bufferFields);
     else
         m_buffer = QVector<QVariant>(m_fields.size());
     announceCurrent();
+}
+
+void Dataset::completeBuffer() const
+{
+    // Only a row as stored is read in part; an edited one is whole.
+    if (m_bufferFields.empty() || m_state != State::Browse)
+        return;
+    // Reading more of the current row changes none of its values: the
+    // buffer is a cache of the row, and so may be filled from a const call.
+    auto *self = const_cast<Dataset *>(this);
+    self->m_bufferFields.clear();
+    self->m_buffer = self->readRow(m_index);
+}
+
+Record Dataset::currentRecord() const
+{
+    completeBuffer();
+    return Record(&m_fields, m_buffer);
 }
 
 void Dataset::applyCalculated(QVector<QVariant> &values) const
@@ -84,6 +103,8 @@ void Dataset::applyCalculated(QVector<QVariant> &values) const
 
 QVariant Dataset::value(int field) const
 {
+    if (field >= 0 && size_t(field) < m_bufferFields.size() && !m_bufferFields[size_t(field)])
+        completeBuffer();
     return field >= 0 && field < m_buffer.size() ? m_buffer.at(field) : QVariant();
 }
 

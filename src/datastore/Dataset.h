@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <functional>
+#include <vector>
 
 namespace lodrin {
 
@@ -46,8 +47,11 @@ public:
     // Finds that place now, reading the keys up to the window.
     virtual bool ensurePositionKnown() { return true; }
     // The fields a view shows through valueAt(): rows read for views need
-    // only those (the current row is read whole all the same).
+    // only those, the current row's other fields are read when asked for.
     virtual void showFields(const QStringList &names) { Q_UNUSED(names); }
+    // The most rows a view shows at once: rows are read for views that many
+    // at a time.
+    virtual void showRows(int count) { Q_UNUSED(count); }
     bool isEmpty() const { return availableCount() == 0; }
     // Position of the current row in the current order, counted from 1; 0 when empty.
     int recNo() const { return m_index < 0 ? 0 : m_index + 1; }
@@ -66,7 +70,7 @@ public:
     QVariant value(const QString &field) const;
     QVariant value(int field) const;
     QString displayText(const QString &field) const;
-    Record currentRecord() const { return Record(&m_fields, m_buffer); }
+    Record currentRecord() const;
 
     // A value of any row, for grids; cheap for rows near each other.
     virtual QVariant valueAt(int row, int field) = 0;
@@ -118,6 +122,13 @@ signals:
 protected:
     // Values of row `index` in field order (calculated fields included).
     virtual QVector<QVariant> readRow(int index) = 0;
+    // The same for the current row, where a table may leave out the fields
+    // no view shows: `fieldsRead` then says which are there (empty: all).
+    virtual QVector<QVariant> readCurrentRow(int index, std::vector<bool> *fieldsRead)
+    {
+        fieldsRead->clear();
+        return readRow(index);
+    }
 
     void setFields(QVector<Field> fields) { m_fields = std::move(fields); }
     void setState(State state);
@@ -133,12 +144,18 @@ protected:
 
     QVector<Field> m_fields;
     QVector<QVariant> m_buffer;
+    // The fields of a current row read in part (empty: every field); whoever
+    // puts a whole row in m_buffer clears it.
+    std::vector<bool> m_bufferFields;
     int m_index = -1;
     bool m_eof = true;
     bool m_bof = true;
     QString m_lastError;
 
 private:
+    // Reads the fields of the current row that were left out.
+    void completeBuffer() const;
+
     State m_state = State::Inactive;
     int m_disabled = 0;
     bool m_pendingReset = false;

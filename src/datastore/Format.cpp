@@ -1,6 +1,7 @@
 #include "Format.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <cmath>
 
@@ -76,6 +77,21 @@ QString shortDateTime(const QDateTime &dateTime)
     return dateTime.isValid() ? dateTime.toString(QStringLiteral("yyyy. MM. dd. HH:mm:ss")) : QString();
 }
 
+namespace {
+
+// A grid formats every cell it paints: each mask is parsed once. The
+// catalogue has a handful of masks.
+const EditMask &parsedMask(const QString &notation)
+{
+    thread_local QHash<QString, EditMask> masks;
+    auto it = masks.constFind(notation);
+    if (it == masks.constEnd())
+        it = masks.insert(notation, EditMask(notation));
+    return *it;
+}
+
+} // namespace
+
 QString displayText(const Field &field, const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
@@ -95,7 +111,7 @@ QString displayText(const Field &field, const QVariant &value)
         return value.toBool() ? QStringLiteral("Igaz") : QStringLiteral("Hamis");
     case FieldType::Text:
         if (!field.editMask.isEmpty())
-            return EditMask(field.editMask).toReadable(value.toString());
+            return parsedMask(field.editMask).toReadable(value.toString());
         break;
     case FieldType::Memo:
         break;

@@ -279,4 +279,29 @@ SortValue Statement::value(int column) const
     return v;
 }
 
+namespace {
+
+bool run(sqlite3 *db, const QString &sql)
+{
+    Statement statement;
+    return statement.prepare(db, sql, Statement::Reuse::Keep) && !statement.step() && !statement.failed();
+}
+
+} // namespace
+
+ReadTransaction::ReadTransaction(sqlite3 *db)
+{
+    // Should BEGIN fail, the reads run each in a transaction of its own.
+    if (db && sqlite3_get_autocommit(db) && run(db, QStringLiteral("BEGIN")))
+        m_db = db;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return;
+    if (!run(m_db, QStringLiteral("COMMIT")))
+        run(m_db, QStringLiteral("ROLLBACK"));
+}
+
 } // namespace lodrin::keyread

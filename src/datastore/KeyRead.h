@@ -80,4 +80,22 @@ private:
     QString m_sql;
 };
 
+// One read transaction over the statements of one operation. Outside a
+// transaction the engine locks the file and checks that it is unchanged at
+// every statement, which costs more than a short read itself. Does nothing
+// when the connection is in a transaction already. A scope holds reads
+// only, and calls nothing that may store: a store inside it would not be
+// on disk until the scope ends.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(sqlite3 *db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    sqlite3 *m_db = nullptr; // set while this one holds the transaction
+};
+
 } // namespace lodrin::keyread

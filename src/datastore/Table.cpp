@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace lodrin {
 namespace {
 
+// Rows read in one statement for views, at most; their failures are kept
+// by blocks ("pages") of as many rows.
 constexpr int kPageSize = 64;
 constexpr int kCacheLimit = 4096;
 // Keys read before the first screen shows: several screens' worth, and few
@@ -177,31 +180,34 @@ bool Table::loadStructure()
     QString error;
     if (!m_db.storedColumns(m_table, &columns, &error))
         return fail(error);
-    QVector<Field> present;
-    for (const Database::StoredColumn &c : std::as_const(columns)) {
-        Field f;
-        f.name = c.name;
-        f.type = schema::fieldTypeFromDeclaredType(c.declaredType);
-        present.append(f);
-    }
-    if (present.isEmpty())
+    if (columns.isEmpty())
         return fail(QStringLiteral("A(z) %1 tábla nem található az adatbázisban.").arg(m_table));
+    QHash<QString, int> stored; // lower-case name -> column
+    for (int i = 0; i < columns.size(); ++i)
+        stored.insert(columns.at(i).name.toLower(), i);
 
     QVector<Field> fields;
+    std::vector<bool> known(size_t(columns.size()), false);
     if (const TableDef *def = schema::table(m_table)) {
         for (const ColumnDef &c : def->columns) {
-            const int at = lodrin::fieldIndex(present, c.name);
-            if (at < 0)
+            const auto at = stored.constFind(c.name.toLower());
+            if (at == stored.constEnd())
                 return fail(QStringLiteral("A(z) %1 táblából hiányzik a(z) %2 oszlop.").arg(m_table, c.name));
             Field f = Field::fromColumn(c);
-            f.name = present.at(at).name;
+            f.name = columns.at(*at).name;
             fields.append(f);
+            known[size_t(*at)] = true;
         }
     }
     // Columns of the store that the catalogue does not know are shown as they are.
-    for (const Field &p : present)
-        if (lodrin::fieldIndex(fields, p.name) < 0)
-            fields.append(p);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (known[size_t(i)])
+            continue;
+        Field f;
+        f.name = columns.at(i).name;
+        f.type = schema::fieldTypeFromDeclaredType(columns.at(i).declaredType);
+        fields.append(f);
+    }
     for (const Field &extra : m_extraFields)
         fields.append(extra);
     for (Field &f : fields) {
@@ -222,18 +228,21 @@ bool Table::open()
     m_lastError.clear();
     if (!m_db.isOpen())
         return fail(QStringLiteral("Az adatbázis nincs megnyitva."));
-    if (!loadStructure())
-        return false;
-    for (const FilterCondition &c : std::as_const(m_filterConditions)) {
-        const Field *f = field(c.column);
-        if (!f || !f->isStored())
-            return fail(QStringLiteral("Ismeretlen mező a szűrőfeltételben: %1").arg(c.column));
+    {
+        // The structure, the first keys and the first screen in one read.
+        keyread::ReadTransaction reading(rawConnection());
+        if (!loadStructure())
+            return false;
+        for (const FilterCondition &c : std::as_const(m_filterConditions)) {
+            const Field *f = field(c.column);
+            if (!f || !f->isStored())
+                return fail(QStringLiteral("Ismeretlen mező a szűrőfeltételben: %1").arg(c.column));
+        }
+        if (!readStartKeys(0, 0))
+            return false;
     }
     setState(State::Browse);
-    if (!startKeys(0, 0)) {
-        setState(State::Inactive);
-        return false;
-    }
+    showStartKeys();
     return true;
 }
 
@@ -249,6 +258,7 @@ void Table::close()
     m_cache.clear();
     m_failedPages.clear();
     m_buffer.clear();
+    m_bufferFields.clear();
     m_index = -1;
     setState(State::Inactive);
     announceRowsReset();
@@ -593,6 +603,17 @@ void Table::attachWindow(int start, bool prefixAtEnd)
 
 bool Table::startKeys(qint64 keepRowId, int fallbackIndex)
 {
+    {
+        keyread::ReadTransaction reading(rawConnection());
+        if (!readStartKeys(keepRowId, fallbackIndex))
+            return false;
+    }
+    showStartKeys();
+    return true;
+}
+
+bool Table::readStartKeys(qint64 keepRowId, int fallbackIndex)
+{
     m_slices.stop();
     std::vector<qint64> previous;
     previous.swap(m_keys);
@@ -663,10 +684,22 @@ bool Table::startKeys(qint64 keepRowId, int fallbackIndex)
         index = std::clamp(fallbackIndex, 0, int(m_keys.size()) - 1);
     m_index = index;
     m_eof = m_bof = m_keys.empty();
+    // The old key set's storage takes the new keys: handing a million keys
+    // back to the system costs more than reading a screen.
+    previous.assign(m_keys.begin(), m_keys.end());
+    m_keys.swap(previous);
+    // The current row's screen, read in the same transaction as its keys
+    // (a failure is told when the row is read for the views).
+    if (m_index >= 0)
+        fetchRows(m_index);
+    return true;
+}
+
+void Table::showStartKeys()
+{
     announceRowsReset();
     loadCurrent();
     finishReading();
-    return true;
 }
 
 void Table::readNextSlice()
@@ -780,23 +813,37 @@ int Table::lowerBound(keyread::Statement &probe, const OrderKey &key, qint64 cha
     return int(low);
 }
 
+int Table::heldLowerBound(qint64 rowId, OrderKey *key)
+{
+    keyread::ReadTransaction reading(rawConnection());
+    keyread::Statement probe;
+    keyread::Statement unfiltered;
+    if (!prepareProbe(probe, true) || !orderKeyOfRow(probe, rowId, key) || !prepareProbe(unfiltered, false)) {
+        key->clear();
+        return -1;
+    }
+    return lowerBound(unfiltered, *key, 0);
+}
+
 int Table::positionOf(qint64 rowId)
 {
-    keyread::Statement probe;
     OrderKey key;
-    if (!prepareProbe(probe, true) || !orderKeyOfRow(probe, rowId, &key))
+    int at = heldLowerBound(rowId, &key);
+    return positionOf(rowId, key, at);
+}
+
+int Table::positionOf(qint64 rowId, const OrderKey &key, int at)
+{
+    if (key.empty())
         return -1;
-    keyread::Statement unfiltered;
-    if (!prepareProbe(unfiltered, false))
-        return -1;
-    int at = lowerBound(unfiltered, key, 0);
     if (at >= 0 && at < int(m_keys.size()) && m_keys[size_t(at)] == rowId)
         return at;
     if (at == 0 && m_detached) {
         // Above the window: find the window's place first.
         if (!ensurePositionKnown())
             return -1;
-        at = lowerBound(unfiltered, key, 0);
+        OrderKey again;
+        at = heldLowerBound(rowId, &again);
         if (at >= 0 && at < int(m_keys.size()) && m_keys[size_t(at)] == rowId)
             return at;
     }
@@ -855,6 +902,7 @@ void Table::followChange(const RowChange &change, bool follow)
         const int at = id == currentRowId() ? m_index : -1;
         if (at >= 0) {
             bool found = false;
+            m_bufferFields.clear();
             if (!fetchRowById(id, &m_buffer, &found)) {
                 // Stored, but not read back: say so rather than show blanks.
                 reportReadFailure(QStringLiteral("A mentett sor nem olvasható vissza:"));
@@ -866,6 +914,8 @@ void Table::followChange(const RowChange &change, bool follow)
         return;
     }
 
+    // The probes of both searches, and the current row's screen, in one read.
+    std::optional<keyread::ReadTransaction> reading(std::in_place, rawConnection());
     keyread::Statement probe;
     keyread::Statement filteredProbe;
     bool ok = prepareProbe(probe, false) && prepareProbe(filteredProbe, true);
@@ -888,6 +938,7 @@ void Table::followChange(const RowChange &change, bool follow)
     OrderKey after;
     const bool inOrder = ok && change.kind != RowChange::Kind::Deleted && orderKeyOfRow(filteredProbe, id, &after);
     if (!ok || filteredProbe.failed()) {
+        reading.reset();
         // A row could not be read: read the whole key set instead.
         if (!startKeys(follow ? id : currentRowId(), m_index)) {
             reportReadFailure(QStringLiteral("Nem sikerült frissíteni az adatokat:"));
@@ -924,6 +975,9 @@ void Table::followChange(const RowChange &change, bool follow)
     // The pages moved: those that failed are tried again.
     m_failedPages.clear();
     m_eof = m_bof = m_keys.empty();
+    if (m_index >= 0)
+        fetchRows(m_index);
+    reading.reset();
     announceRowsReset();
     loadCurrent();
 }
@@ -965,14 +1019,19 @@ QVector<QVariant> Table::rowValues(const keyread::Statement &read, bool whole) c
     return values;
 }
 
-bool Table::fetchPage(int index)
+bool Table::fetchRows(int index)
 {
-    const int start = index - index % kPageSize;
-    const int end = std::min(int(m_keys.size()), start + kPageSize);
+    // The rows not read yet from `index` on, as many as a view shows: down
+    // the order, or up it when the row below is read and the one above is
+    // not (scrolling up). The run stops at the first row read already.
+    const int count = int(m_keys.size());
+    if (index < 0 || index >= count)
+        return true;
+    const auto isRead = [&](int i) { return m_cache.contains(m_keys[size_t(i)]); };
+    const int step = index + 1 < count && isRead(index + 1) && index > 0 && !isRead(index - 1) ? -1 : 1;
     std::vector<qint64> ids;
-    for (int i = start; i < end; ++i)
-        if (!m_cache.contains(m_keys[size_t(i)]))
-            ids.push_back(m_keys[size_t(i)]);
+    for (int i = index; i >= 0 && i < count && int(ids.size()) < rowsPerRead() && !isRead(i); i += step)
+        ids.push_back(m_keys[size_t(i)]);
     if (ids.empty())
         return true;
     if (m_cache.size() > kCacheLimit)
@@ -981,7 +1040,7 @@ bool Table::fetchPage(int index)
     if (!raw)
         return fail(QStringLiteral("Az adatbázis kapcsolat nem érhető el."));
 
-    // One text for every page (the places not needed stay NULL), so the
+    // One text for every read (the places not needed stay NULL), so the
     // statement is parsed once.
     const bool whole = m_pageFields.empty();
     QString places = QStringLiteral("?,").repeated(kPageSize);
@@ -1037,7 +1096,7 @@ QVector<QVariant> Table::rowAt(int index, bool retry, bool whole)
         // only when asked (a move onto it, a refresh).
         if (m_failedPages.contains(page) && !retry)
             return QVector<QVariant>(m_fields.size());
-        if (!fetchPage(index)) {
+        if (!fetchRows(index)) {
             m_failedPages.insert(page);
             reportReadFailure(QStringLiteral("Nem sikerült beolvasni a sorokat:"));
         } else if (m_failedPages.remove(page)) {
@@ -1062,11 +1121,33 @@ QVector<QVariant> Table::readRow(int index)
     return rowAt(index, true, true);
 }
 
+QVector<QVariant> Table::readCurrentRow(int index, std::vector<bool> *fieldsRead)
+{
+    // As the views read it; the other fields when one of them is asked for.
+    QVector<QVariant> values = rowAt(index, true, false);
+    const auto cached = index >= 0 && index < int(m_keys.size()) ? m_cache.constFind(m_keys[size_t(index)])
+                                                                  : m_cache.constEnd();
+    if (cached != m_cache.constEnd() && !cached->whole)
+        *fieldsRead = m_pageFields;
+    else
+        fieldsRead->clear();
+    return values;
+}
+
 void Table::showFields(const QStringList &names)
 {
+    const qsizetype before = m_shownFields.size();
     for (const QString &name : names)
         m_shownFields.insert(name.toLower());
     updatePageFields();
+    // Rows read in part hold the fields shown when they were read.
+    if (m_shownFields.size() != before)
+        m_cache.removeIf([](const auto &row) { return !row.value().whole; });
+}
+
+void Table::showRows(int count)
+{
+    m_rowsShown = std::max(m_rowsShown, count);
 }
 
 void Table::updatePageFields()
@@ -1083,6 +1164,11 @@ void Table::updatePageFields()
         page[size_t(i)] = m_shownFields.contains(m_fields.at(i).name.toLower());
     }
     m_pageFields = std::move(page);
+}
+
+int Table::rowsPerRead() const
+{
+    return m_rowsShown > 0 ? std::min(m_rowsShown, kPageSize) : kPageSize;
 }
 
 bool Table::isPageField(int field) const
@@ -1217,6 +1303,8 @@ bool Table::locate(const QString &fieldName, const QVariant &value, LocateOption
     if (!where.isEmpty())
         conditions.prepend(where);
 
+    // The search and the row's place among the keys held in one read.
+    std::optional<keyread::ReadTransaction> reading(std::in_place, rawConnection());
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4%5")
@@ -1228,7 +1316,8 @@ bool Table::locate(const QString &fieldName, const QVariant &value, LocateOption
         q.addBindValue(b);
     if (!q.exec())
         return fail(engineMessage(q.lastError()));
-    while (q.next()) {
+    qint64 found = 0;
+    while (found == 0 && q.next()) {
         if (ci) {
             const QString candidate = q.value(1).toString();
             const bool matches = partial ? candidate.startsWith(wanted, Qt::CaseInsensitive)
@@ -1236,11 +1325,19 @@ bool Table::locate(const QString &fieldName, const QVariant &value, LocateOption
             if (!matches)
                 continue;
         }
-        return moveToRowId(q.value(0).toLongLong());
+        found = q.value(0).toLongLong();
     }
-    if (q.lastError().isValid())
-        return fail(engineMessage(q.lastError()));
-    return false;
+    if (found == 0)
+        return q.lastError().isValid() ? fail(engineMessage(q.lastError())) : false;
+    OrderKey key;
+    const int at = heldLowerBound(found, &key);
+    // The current row's screen too, before the transaction ends.
+    const bool held = at >= 0 && at < int(m_keys.size()) && m_keys[size_t(at)] == found;
+    if (held)
+        fetchRows(at);
+    q.clear();
+    reading.reset();
+    return moveTo(held ? at : positionOf(found, key, at));
 }
 
 bool Table::insert()
@@ -1250,6 +1347,7 @@ bool Table::insert()
     if (isEditing() && !post())
         return false;
     m_buffer = QVector<QVariant>(m_fields.size());
+    m_bufferFields.clear();
     applyCalculated(m_buffer);
     m_original = m_buffer;
     setState(State::Insert);
@@ -1273,6 +1371,7 @@ bool Table::edit()
     if (!found)
         return fail(QStringLiteral("A sort időközben törölték."));
     m_buffer = fresh;
+    m_bufferFields.clear();
     m_original = m_buffer;
     setState(State::Edit);
     announceCurrent();

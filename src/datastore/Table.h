@@ -76,6 +76,7 @@ public:
     QVariant valueAt(int row, int field) override;
     bool isRowUnreadable(int index) const override;
     void showFields(const QStringList &names) override;
+    void showRows(int count) override;
     bool readRows(int from, int to, const std::function<bool(int row, const QVector<QVariant> &values)> &visit) override;
     // The internal row identity of the current row (0 when none).
     qint64 currentRowId() const;
@@ -103,6 +104,7 @@ public:
 
 protected:
     QVector<QVariant> readRow(int index) override;
+    QVector<QVariant> readCurrentRow(int index, std::vector<bool> *fieldsRead) override;
 
 private:
     struct OrderTerm { QString column; bool caseInsensitive; bool descending; };
@@ -136,6 +138,10 @@ private:
         qint64 offset = 0;                                     // or else skip this many rows
     };
     bool startKeys(qint64 keepRowId, int fallbackIndex);
+    // The reading part of startKeys(), which announces nothing: it may run
+    // inside a read transaction with other reads.
+    bool readStartKeys(qint64 keepRowId, int fallbackIndex);
+    void showStartKeys();
     bool readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce);
     bool readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 stopAt, std::vector<qint64> *out, bool *end);
     // The run that goes on after `keys`, the first of which is the order's
@@ -158,11 +164,20 @@ private:
     // Where row `rowId` is in the key set (read further if needed); -1 when
     // it is not in it.
     int positionOf(qint64 rowId);
+    // The same from the row's order key and its lower bound among the keys
+    // held (see heldLowerBound()), reading further keys where needed.
+    int positionOf(qint64 rowId, const OrderKey &key, int at);
+    // The first position among the keys held whose row does not come before
+    // row `rowId` (-1 and `key` empty when its key cannot be read, or the
+    // filter leaves it out), in one read.
+    int heldLowerBound(qint64 rowId, OrderKey *key);
     // Moves the key of one changed row; with `follow` the row becomes current.
     void followChange(const RowChange &change, bool follow);
     bool changeMovesRows(const RowChange &change) const;
     QHash<QString, QVariant> storedValues(const QVector<QVariant> &values) const;
-    bool fetchPage(int index);
+    // Reads the rows from `index` on that are not read yet (see the .cpp).
+    bool fetchRows(int index);
+    int rowsPerRead() const;
     // The fields of the row a statement over selectListSql(whole) stands on.
     QVector<QVariant> rowValues(const keyread::Statement &read, bool whole) const;
     void updatePageFields();
@@ -207,6 +222,7 @@ private:
     };
     QHash<qint64, CachedRow> m_cache;
     QSet<QString> m_shownFields;       // lower-case names
+    int m_rowsShown = 0;               // the most rows a view shows (0: none said)
     bool m_pageAll = false;
     std::vector<bool> m_pageFields;    // empty: every field
     QSet<int> m_failedPages;        // first indexes of pages that could not be read

@@ -104,7 +104,7 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     // reads the rows before it first.
     Dataset *ds = dataset();
     int row = std::max(0, currentIndex().row());
-    const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+    const int page = rowsInView();
     if (ds && !ds->isPositionKnown() && !ds->isEditing()
         && (((action == MoveUp || action == MovePrevious) && row == 0) || (action == MovePageUp && row < page)
             || (action == MoveHome && modifiers.testFlag(Qt::ControlModifier)))) {
@@ -167,11 +167,19 @@ void DataGrid::applyShares()
     }
 }
 
+int DataGrid::rowsInView() const
+{
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+}
+
 void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     if (!m_shares.isEmpty())
         applyShares();
+    // A row cut off at the bottom is read with the rest.
+    if (Dataset *ds = dataset())
+        ds->showRows(rowsInView() + 1);
 }
 
 } // namespace lodrin

@@ -31,6 +31,7 @@ protected:
 
 private:
     void followDataset();
+    int rowsInView() const;
     void applyShares();
     void reportReadFailure(const QString &message);
 

@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 using namespace lodrin;
 using lodrin::test::TestStore;
 
@@ -115,6 +117,8 @@ private slots:
     void followsStoresWhileStillReading();
     void ownStoreMovesOnlyItsKey();
     void pagesReadTheShownFields();
+    void readsWhatTheViewsShow();
+    void readsInOneTransaction();
 };
 
 void TestKeySet::readsTheRestAfterTheFirstScreen_data()
@@ -279,7 +283,8 @@ void TestKeySet::goesOnThroughTheIndex()
             QVERIFY2(step.startsWith(search) && step.contains(QLatin1String("rowid>?")), qPrintable(step));
         else if (sql.contains(QLatin1String("WHERE")))
             QVERIFY2(step.startsWith(search), qPrintable(step));
-        QVERIFY2(!plan.next(), qPrintable(plan.value(3).toString()));
+        if (plan.next())
+            QFAIL(qPrintable(QStringLiteral("a second step: ") + plan.value(3).toString()));
     }
     QCOMPARE(cursorOrder(t), engineOrder(store.db, sortKeySql(field)).mid(0, t.availableCount()));
 }
@@ -419,8 +424,69 @@ void TestKeySet::ownStoreMovesOnlyItsKey()
     QCOMPARE(cursorOrder(t), expected);
 }
 
-QTEST_GUILESS_MAIN(TestKeySet)
-#include "TestKeySet.moc"
+
+// The row ids a read of rows for the views asked for, in the order bound.
+QList<qint64> idsRead(const QString &sql)
+{
+    QList<qint64> ids;
+    const qsizetype open = sql.indexOf(QLatin1String(" IN ("));
+    for (const QString &place : sql.mid(open + 5).chopped(1).split(QLatin1Char(',')))
+        if (place.trimmed() != QLatin1String("NULL"))
+            ids.append(place.trimmed().toLongLong());
+    return ids;
+}
+
+void TestKeySet::readsWhatTheViewsShow()
+{
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    QVERIFY(store.exec({QStringLiteral("UPDATE ugyfel SET cim_varos = 'Győr ' || ugyfel")}));
+    Table t(store.db, QStringLiteral("ugyfel"));
+    t.setOrderFields({QStringLiteral("sorszam")});
+    t.showFields({QStringLiteral("ugyfel"), QStringLiteral("ugyfel_nev")});
+    t.showRows(10);
+    QVERIFY(t.open());
+    const int key = t.fieldIndex(QStringLiteral("ugyfel"));
+    const int town = t.fieldIndex(QStringLiteral("cim_varos"));
+    const QList<qint64> expected = engineOrder(store.db, QStringLiteral("sorszam"));
+
+    // A row made current is read as the views read it, with the screen below
+    // it: the shown fields of ten rows in one statement.
+    KeyReads reads(store.db, QStringLiteral("SELECT t.rowid"));
+    QVERIFY(t.moveTo(200));
+    for (int row = 200; row < 210; ++row)
+        QCOMPARE(t.valueAt(row, key).toLongLong(), expected.at(row));
+    QCOMPARE(reads.statements().size(), 1);
+    QCOMPARE(idsRead(reads.statements().first()), expected.mid(200, 10));
+    QVERIFY2(!reads.statements().first().contains(QLatin1String("cim_varos")), qPrintable(reads.statements().first()));
+
+    // Scrolling up reads up the order, from the row above the screen.
+    QCOMPARE(t.valueAt(199, key).toLongLong(), expected.at(199));
+    QList<qint64> upwards;
+    for (int row = 199; row > 189; --row)
+        upwards.append(expected.at(row));
+    QCOMPARE(idsRead(reads.statements().last()), upwards);
+
+    // The current row's other fields are read when asked for, and an edit
+    // starts from the whole stored row.
+    QCOMPARE(t.value(town).toString(), QStringLiteral("Győr %1").arg(expected.at(200)));
+    QCOMPARE(t.currentRecord().value(QStringLiteral("cim_varos")).toString(), QStringLiteral("Győr %1").arg(expected.at(200)));
+    QVERIFY(t.moveTo(300));
+    QVERIFY(t.edit());
+    QVERIFY(t.setValue(QStringLiteral("ugyfel_nev"), QStringLiteral("Új név")));
+    QVERIFY(t.post());
+    QCOMPARE(t.value(town).toString(), QStringLiteral("Győr %1").arg(expected.at(300)));
+    QSqlQuery stored(store.db.connection());
+    QVERIFY(stored.exec(QStringLiteral("SELECT cim_varos FROM ugyfel WHERE ugyfel = %1").arg(expected.at(300))));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), QStringLiteral("Győr %1").arg(expected.at(300)));
+
+    // A view that shows more: the rows read before are read again with it.
+    QVERIFY(t.ensureAvailable(420));
+    QCOMPARE(t.valueAt(420, key).toLongLong(), expected.at(420));
+    t.showFields({QStringLiteral("cim_varos")});
+    QCOMPARE(t.valueAt(420, town).toString(), QStringLiteral("Győr %1").arg(expected.at(420)));
+}
 
 void TestKeySet::pagesReadTheShownFields()
 {
@@ -455,3 +521,56 @@ void TestKeySet::pagesReadTheShownFields()
     }));
     QCOMPARE(walked, QStringLiteral("Győr %1").arg(expected.at(132)));
 }
+
+void TestKeySet::readsInOneTransaction()
+{
+    // The statements of an open, an order change, a search or following a
+    // store run in one read transaction, which ends with the operation:
+    // another connection may store at once.
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    sqlite3 *raw = Database::rawHandle(store.db.connection());
+    KeyReads begins(store.db, QStringLiteral("BEGIN"));
+    Table t(store.db, QStringLiteral("ugyfel"));
+    t.setOrderFields({QStringLiteral("sorszam")});
+    QVERIFY(t.open());
+    waitForKeys(t);
+    QVERIFY(t.moveTo(kRows / 2));
+    Table other(store.db, QStringLiteral("ugyfel"));
+    other.setOrderFields({QStringLiteral("ugyfel_nev")});
+    QVERIFY(other.open());
+    waitForKeys(other);
+    QCOMPARE(begins.statements().size(), 2);
+    // Following a store is one transaction for each cursor.
+    const QList<std::pair<std::function<bool()>, int>> operations = {
+        {[&] {
+             t.setOrderFields({QStringLiteral("ugyfel_nev")});
+             return t.currentIndex() >= 0;
+         },
+         1},
+        {[&] { return t.locate(QStringLiteral("ugyfel_nev"), QStringLiteral("zol"), Table::CaseInsensitive | Table::PartialKey); },
+         1},
+        {[&] { return t.edit() && t.setValue(QStringLiteral("ugyfel_nev"), QStringLiteral("Aba")) && t.post(); }, 2},
+    };
+    for (const auto &[operation, transactions] : operations) {
+        const qsizetype before = begins.statements().size();
+        QVERIFY(operation());
+        QCOMPARE(begins.statements().size() - before, transactions);
+        QVERIFY(sqlite3_get_autocommit(raw));
+    }
+
+    // Inside a store's transaction nothing is begun or ended.
+    {
+        Transaction unit(store.db);
+        const qsizetype before = begins.statements().size();
+        QVERIFY(t.locate(QStringLiteral("ugyfel_nev"), QStringLiteral("Csorba")));
+        QCOMPARE(begins.statements().size(), before);
+        QVERIFY(!sqlite3_get_autocommit(raw));
+        QString error;
+        QVERIFY2(unit.commit(&error), qPrintable(error));
+    }
+    QVERIFY(sqlite3_get_autocommit(raw));
+}
+
+QTEST_GUILESS_MAIN(TestKeySet)
+#include "TestKeySet.moc"
