@@ -113,15 +113,18 @@ bool Database::storedColumns(const QString &table, QList<StoredColumn> *columns,
         *columns = *cached;
         return true;
     }
+    // The pragma itself rather than its table-valued form, which on a new
+    // connection first builds a virtual table: that costs more than the read.
+    QString literal = table;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
     keyread::Statement info;
-    if (!info.prepare(raw, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"))) {
+    if (!info.prepare(raw, QStringLiteral("PRAGMA table_info('%1')").arg(literal))) {
         *error = info.error();
         return false;
     }
-    info.bind({table});
     QList<StoredColumn> read;
     while (info.step())
-        read.append({info.variant(0).toString(), info.variant(1).toString()});
+        read.append({info.variant(1).toString(), info.variant(2).toString()});
     if (info.failed()) {
         *error = info.error();
         return false;

@@ -323,14 +323,6 @@ QString Table::whereSql() const
     return parts.join(QStringLiteral(" AND "));
 }
 
-void Table::bindFilter(QSqlQuery &q) const
-{
-    if (!m_filtered)
-        return;
-    for (const FilterCondition &c : m_filterConditions)
-        q.addBindValue(c.value);
-}
-
 sqlite3 *Table::rawConnection() const
 {
     return Database::rawHandle(connection());
@@ -716,10 +708,15 @@ void Table::readNextSlice()
 
 void Table::finishReading()
 {
-    if (isComplete())
+    if (isComplete()) {
+        // A much larger key set's storage, kept by readStartKeys(), goes once
+        // the keys are all read.
+        if (m_keys.capacity() > 2 * m_keys.size() + kKeysPastStop)
+            m_keys.shrink_to_fit();
         emit keysComplete();
-    else if (!m_slices.isActive())
+    } else if (!m_slices.isActive()) {
         m_slices.start();
+    }
 }
 
 bool Table::prepareProbe(keyread::Statement &probe, bool filtered)
@@ -1305,37 +1302,38 @@ bool Table::locate(const QString &fieldName, const QVariant &value, LocateOption
 
     // The search and the row's place among the keys held in one read.
     std::optional<keyread::ReadTransaction> reading(std::in_place, rawConnection());
-    QSqlQuery q(connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4%5")
-                       .arg(column, quoted(m_table), conditions.join(QStringLiteral(" AND ")), orderSql(),
-                            ci ? QString() : QStringLiteral(" LIMIT 1"))))
-        return fail(engineMessage(q.lastError()));
-    bindFilter(q);
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        return fail(engineMessage(q.lastError()));
+    keyread::Statement search;
+    if (!search.prepare(rawConnection(),
+                        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4%5")
+                            .arg(column, quoted(m_table), conditions.join(QStringLiteral(" AND ")), orderSql(),
+                                 ci ? QString() : QStringLiteral(" LIMIT 1")),
+                        keyread::Statement::Reuse::Keep))
+        return fail(search.error());
+    const QVariantList filter = filterValues();
+    search.bind(filter);
+    search.bind(binds, int(filter.size()) + 1);
     qint64 found = 0;
-    while (found == 0 && q.next()) {
+    while (found == 0 && search.step()) {
         if (ci) {
-            const QString candidate = q.value(1).toString();
+            const QString candidate = search.variant(1).toString();
             const bool matches = partial ? candidate.startsWith(wanted, Qt::CaseInsensitive)
                                          : candidate.compare(wanted, Qt::CaseInsensitive) == 0;
             if (!matches)
                 continue;
         }
-        found = q.value(0).toLongLong();
+        found = search.int64(0);
     }
+    if (search.failed())
+        return fail(search.error());
+    search.reset();
     if (found == 0)
-        return q.lastError().isValid() ? fail(engineMessage(q.lastError())) : false;
+        return false;
     OrderKey key;
     const int at = heldLowerBound(found, &key);
     // The current row's screen too, before the transaction ends.
     const bool held = at >= 0 && at < int(m_keys.size()) && m_keys[size_t(at)] == found;
     if (held)
         fetchRows(at);
-    q.clear();
     reading.reset();
     return moveTo(held ? at : positionOf(found, key, at));
 }

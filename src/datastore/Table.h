@@ -116,7 +116,6 @@ private:
     QString orderSql(bool reversed = false, int fromTerm = 0) const;
     QString whereSql() const;
     QVariantList filterValues() const;
-    void bindFilter(class QSqlQuery &q) const;
     sqlite3 *rawConnection() const;
     QList<OrderTerm> orderTerms() const;
     QString termSql(const OrderTerm &term, const QString &column) const;
