@@ -550,7 +550,7 @@ QList<Operation> operations(CApi &capi, const Store &s)
     // Where our side reads a whole key set before the timed work, SQLite
     // reads the same keys first, so both start with their caches alike.
     const auto keySet = [](const Order &o) {
-        return QStringLiteral("SELECT rowid FROM ugyfel ORDER BY %1").arg(ascending(o));
+        return QStringLiteral("SELECT rowid, %1 FROM ugyfel ORDER BY %2").arg(keySql(o), ascending(o));
     };
     QList<Operation> ops;
     for (const Order &o : kOrders)

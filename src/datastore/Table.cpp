@@ -30,6 +30,11 @@ constexpr int kFirstKeys = 256;
 constexpr int kKeysPastStop = 256;
 // How long one slice of the key set may hold the event loop.
 constexpr int kSliceMs = 8;
+// Every this many positions, the order key of the row there is kept as the
+// key set is read: a search for a row's place reads only the rows of one
+// such stretch.
+constexpr size_t kSampleEvery = 128;
+constexpr size_t kSampleDrift = 4;
 
 QString quoted(const QString &identifier)
 {
@@ -256,6 +261,7 @@ void Table::close()
     m_detached = false;
     m_complete = true;
     m_cache.clear();
+    m_sampled.clear();
     m_failedPages.clear();
     m_buffer.clear();
     m_bufferFields.clear();
@@ -391,7 +397,7 @@ bool Table::seekable(const OrderKey &key) const
 }
 
 bool Table::readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 stopAt, std::vector<qint64> *out,
-                       bool *end)
+                       bool *end, qint64 position)
 {
     sqlite3 *raw = rawConnection();
     if (!raw)
@@ -399,6 +405,11 @@ bool Table::readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 sto
     const QList<OrderTerm> terms = orderTerms();
     const QString where = whereSql();
     const QVariantList filter = filterValues();
+    // The row id and the order values, which the order's index holds.
+    QStringList columns{QStringLiteral("rowid")};
+    for (const OrderTerm &t : terms)
+        columns.append(termSql(t, quoted(t.column)));
+    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), quoted(m_table));
 
     // One statement from the first row, or else one per place the key can
     // be left at, nearest first: the rows with every value equal and a
@@ -413,7 +424,7 @@ bool Table::readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 sto
     };
     std::vector<Part> parts;
     if (!run.from) {
-        QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_table));
+        QString sql = select;
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where;
         sql += QStringLiteral(" ORDER BY ") + orderSql(run.backwards) + QStringLiteral(" LIMIT ?");
@@ -454,8 +465,8 @@ bool Table::readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 sto
                     part.values.push_back(v);
                 }
             }
-            part.sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT ?")
-                           .arg(quoted(m_table), conditions.join(QStringLiteral(" AND ")), orderSql(run.backwards, equal));
+            part.sql = QStringLiteral("%1 WHERE %2 ORDER BY %3 LIMIT ?")
+                           .arg(select, conditions.join(QStringLiteral(" AND ")), orderSql(run.backwards, equal));
             parts.push_back(std::move(part));
         }
     }
@@ -478,6 +489,8 @@ bool Table::readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 sto
             read.bind(parameter++, run.offset);
         while (wanted != 0 && read.step()) {
             const qint64 id = read.int64(0);
+            if (position >= 0 && (position + qint64(out->size() - first)) % kSampleEvery == 0)
+                m_sampled.insert_or_assign(id, keyOfRead(read, terms.size(), id));
             out->push_back(id);
             if (wanted > 0)
                 --wanted;
@@ -533,7 +546,7 @@ bool Table::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce)
     }
     std::vector<qint64> more;
     bool end = false;
-    if (!readKeyRun(run, limit, budgetMs, stopAt, &more, &end))
+    if (!readKeyRun(run, limit, budgetMs, stopAt, &more, &end, m_detached ? -1 : qint64(m_keys.size())))
         return false;
     const int first = int(m_keys.size());
     const auto append = [&] { m_keys.insert(m_keys.end(), more.begin(), more.end()); };
@@ -554,7 +567,7 @@ bool Table::readPrefix(int budgetMs)
         return false;
     const size_t before = m_prefix.size();
     bool end = false;
-    if (!readKeyRun(run, -1, budgetMs, m_keys.front(), &m_prefix, &end))
+    if (!readKeyRun(run, -1, budgetMs, m_keys.front(), &m_prefix, &end, qint64(m_prefix.size())))
         return false;
     const auto it = std::find(m_prefix.begin() + qsizetype(before), m_prefix.end(), m_keys.front());
     if (it != m_prefix.end()) {
@@ -607,6 +620,8 @@ bool Table::startKeys(qint64 keepRowId, int fallbackIndex)
 bool Table::readStartKeys(qint64 keepRowId, int fallbackIndex)
 {
     m_slices.stop();
+    // Keys sampled in another order or under another filter are of no use.
+    m_sampled.clear();
     std::vector<qint64> previous;
     previous.swap(m_keys);
     std::vector<qint64> previousPrefix;
@@ -641,8 +656,8 @@ bool Table::readStartKeys(qint64 keepRowId, int fallbackIndex)
             std::vector<qint64> below;
             bool end = false;
             bool top = false;
-            if (!readKeyRun({&key, true, false, 0}, kKeysPastStop, 0, 0, &above, &top)
-                || !readKeyRun({&key, false, true, 0}, kKeysPastStop + 1, 0, 0, &below, &end))
+            if (!readKeyRun({&key, true, false, 0}, kKeysPastStop, 0, 0, &above, &top, -1)
+                || !readKeyRun({&key, false, true, 0}, kKeysPastStop + 1, 0, 0, &below, &end, -1))
                 return restore();
             m_keys.assign(above.rbegin(), above.rend());
             index = int(m_keys.size());
@@ -749,6 +764,19 @@ bool Table::orderKeyOfRow(keyread::Statement &probe, qint64 rowId, OrderKey *key
     return true;
 }
 
+Table::OrderKey Table::keyOfRead(const keyread::Statement &read, qsizetype terms, qint64 rowId)
+{
+    OrderKey key;
+    key.reserve(size_t(terms) + 1);
+    for (int i = 1; i <= terms; ++i)
+        key.push_back(read.value(i));
+    keyread::SortValue id;
+    id.kind = keyread::SortValue::Kind::Integer;
+    id.integer = rowId;
+    key.push_back(std::move(id));
+    return key;
+}
+
 bool Table::orderKeyOfValues(const QHash<QString, QVariant> &values, qint64 rowId, OrderKey *key)
 {
     // The engine works out the terms from the values, as its index does.
@@ -791,18 +819,60 @@ int Table::compareKeys(const OrderKey &a, const OrderKey &b) const
 
 int Table::lowerBound(keyread::Statement &probe, const OrderKey &key, qint64 changedRow)
 {
-    size_t low = 0;
-    size_t high = m_keys.size();
+    // Whether the row at `at` comes before `key` (1), not (0), or could not
+    // be read (-1). Keys sampled as the key set was read need no read; those
+    // read at a sampled position are kept too.
     OrderKey probed;
+    const auto comesBefore = [&](size_t at, bool keep) -> int {
+        const qint64 id = m_keys[at];
+        if (id == changedRow)
+            return 0;
+        const auto known = m_sampled.find(id);
+        if (known != m_sampled.end())
+            return compareKeys(known->second, key) < 0 ? 1 : 0;
+        if (!orderKeyOfRow(probe, id, &probed))
+            return -1;
+        const int before = compareKeys(probed, key) < 0 ? 1 : 0;
+        if (keep)
+            m_sampled.emplace(id, probed);
+        return before;
+    };
+    const size_t count = m_keys.size();
+    if (m_sampled.size() > 2 * (count / kSampleEvery) + 1024)
+        m_sampled.clear();
+    // The stretch between two sampled rows first, then the place in it. A
+    // store moves the keys after it by one: the sample may be a few places
+    // off the stretch's boundary.
+    const auto boundary = [&](size_t stretch) {
+        const size_t at = stretch * kSampleEvery;
+        for (size_t off = 0; off <= kSampleDrift; ++off) {
+            if (at + off < count && m_sampled.count(m_keys[at + off]))
+                return at + off;
+            if (off > 0 && off <= at && m_sampled.count(m_keys[at - off]))
+                return at - off;
+        }
+        return std::min(at, count - 1);
+    };
+    size_t low = 0;
+    size_t high = (count + kSampleEvery - 1) / kSampleEvery;
     while (low < high) {
         const size_t mid = low + (high - low) / 2;
-        int c = 0;
-        if (m_keys[mid] != changedRow) {
-            if (!orderKeyOfRow(probe, m_keys[mid], &probed))
-                return -1;
-            c = compareKeys(probed, key);
-        }
-        if (c < 0)
+        const int before = comesBefore(boundary(mid), true);
+        if (before < 0)
+            return -1;
+        if (before)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    high = low * kSampleEvery < count ? boundary(low) : count;
+    low = low == 0 ? 0 : boundary(low - 1) + 1;
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        const int before = comesBefore(mid, false);
+        if (before < 0)
+            return -1;
+        if (before)
             low = mid + 1;
         else
             high = mid;
@@ -887,6 +957,7 @@ void Table::followChange(const RowChange &change, bool follow)
 {
     const qint64 id = change.rowId;
     m_cache.remove(id);
+    m_sampled.erase(id);
     if (m_detached && changeMovesRows(change)) {
         // A window of a few hundred keys is read again sooner than mended.
         if (!startKeys(follow ? id : currentRowId(), m_index)) {
@@ -1304,7 +1375,7 @@ bool Table::locate(const QString &fieldName, const QVariant &value, LocateOption
     std::optional<keyread::ReadTransaction> reading(std::in_place, rawConnection());
     keyread::Statement search;
     if (!search.prepare(rawConnection(),
-                        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4%5")
+                        QStringLiteral("SELECT %1, rowid FROM %2 WHERE %3 ORDER BY %4%5")
                             .arg(column, quoted(m_table), conditions.join(QStringLiteral(" AND ")), orderSql(),
                                  ci ? QString() : QStringLiteral(" LIMIT 1")),
                         keyread::Statement::Reuse::Keep))
@@ -1315,13 +1386,13 @@ bool Table::locate(const QString &fieldName, const QVariant &value, LocateOption
     qint64 found = 0;
     while (found == 0 && search.step()) {
         if (ci) {
-            const QString candidate = search.variant(1).toString();
+            const QString candidate = search.variant(0).toString();
             const bool matches = partial ? candidate.startsWith(wanted, Qt::CaseInsensitive)
                                          : candidate.compare(wanted, Qt::CaseInsensitive) == 0;
             if (!matches)
                 continue;
         }
-        found = search.int64(0);
+        found = search.int64(1);
     }
     if (search.failed())
         return fail(search.error());

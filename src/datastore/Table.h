@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -142,7 +143,10 @@ private:
     bool readStartKeys(qint64 keepRowId, int fallbackIndex);
     void showStartKeys();
     bool readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce);
-    bool readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 stopAt, std::vector<qint64> *out, bool *end);
+    // `position` is that of the first key read among all (-1: not known);
+    // the keys at sampled positions keep their order keys (m_sampled).
+    bool readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 stopAt, std::vector<qint64> *out, bool *end,
+                    qint64 position);
     // The run that goes on after `keys`, the first of which is the order's
     // first row: from the last one's order values, or else past their count.
     bool continueAfter(const std::vector<qint64> &keys, OrderKey *frontier, KeyRun *run);
@@ -154,6 +158,8 @@ private:
     // The order key of a stored row (false when it is gone or, `filtered`,
     // outside the filter), or of values about to be or once stored.
     bool orderKeyOfRow(keyread::Statement &probe, qint64 rowId, OrderKey *key);
+    // The order key of the row a key read stands on (its row id, then the terms).
+    static OrderKey keyOfRead(const keyread::Statement &read, qsizetype terms, qint64 rowId);
     bool prepareProbe(keyread::Statement &probe, bool filtered);
     bool orderKeyOfValues(const QHash<QString, QVariant> &values, qint64 rowId, OrderKey *key);
     int compareKeys(const OrderKey &a, const OrderKey &b) const;
@@ -210,6 +216,10 @@ private:
     bool m_complete = true;         // m_keys reaches the last row
     bool m_detached = false;        // m_keys is a window whose first row's place is not known yet
     std::vector<qint64> m_prefix;   // while detached: the keys from the first row on
+    // Order keys known without reading their rows, by row id: those at every
+    // kSampleEvery-th position as the keys were read, and those a search read
+    // there. A stored row's goes; a new key set starts without any.
+    std::unordered_map<qint64, OrderKey> m_sampled;
     QTimer m_slices;                // reads the next slice of keys
     // Rows read by pages hold only the fields the views show (all of them
     // until a view says which, or once any other is asked for); the current

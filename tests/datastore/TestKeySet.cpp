@@ -70,7 +70,7 @@ QList<qint64> cursorOrder(Table &t)
 class KeyReads
 {
 public:
-    explicit KeyReads(Database &db, const QString &prefix = QStringLiteral("SELECT rowid FROM"))
+    explicit KeyReads(Database &db, const QString &prefix = QStringLiteral("SELECT rowid, "))
         : m_db(Database::rawHandle(db.connection())), m_prefix(prefix)
     {
         sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &KeyReads::onTrace, this);
@@ -119,6 +119,7 @@ private slots:
     void pagesReadTheShownFields();
     void readsWhatTheViewsShow();
     void readsInOneTransaction();
+    void searchesReadOneStretch();
 };
 
 void TestKeySet::readsTheRestAfterTheFirstScreen_data()
@@ -570,6 +571,42 @@ void TestKeySet::readsInOneTransaction()
         QVERIFY2(unit.commit(&error), qPrintable(error));
     }
     QVERIFY(sqlite3_get_autocommit(raw));
+}
+
+void TestKeySet::searchesReadOneStretch()
+{
+    // Finding a row's place reads the order values of the rows of one short
+    // stretch of the key set: those of every so many rows were kept as the
+    // keys were read. Stores of another cursor move keys off those places.
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    Table t(store.db, QStringLiteral("ugyfel"));
+    t.setOrderFields({QStringLiteral("ugyfel_nev")});
+    QVERIFY(t.open());
+    waitForKeys(t);
+    Table other(store.db, QStringLiteral("ugyfel"));
+    QVERIFY(other.open());
+
+    for (int round = 0; round < 3; ++round) {
+        const QList<qint64> expected = engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev")));
+        QCOMPARE(cursorOrder(t), expected);
+        for (const int at : {1, 2999, kRows - 2}) {
+            KeyReads probes(store.db, QStringLiteral("SELECT "));
+            QVERIFY(t.moveToRowId(expected.at(at)));
+            QCOMPARE(t.currentIndex(), at);
+            const qsizetype rowsRead = std::count_if(probes.statements().begin(), probes.statements().end(),
+                                                     [](const QString &sql) { return sql.contains(QLatin1String(" WHERE rowid = ")); });
+            QVERIFY2(rowsRead <= 9, qPrintable(QStringLiteral("%1 rows read").arg(rowsRead)));
+        }
+        // Another cursor renames a row to the front and one to the back.
+        for (const auto &[row, name] : {std::pair(round * 7 + 3, QStringLiteral("Aaron")), std::pair(round * 11 + 5, QStringLiteral("Zsuzsa"))}) {
+            QVERIFY(other.moveToRowId(row));
+            QVERIFY(other.edit());
+            QVERIFY(other.setValue(QStringLiteral("ugyfel_nev"), name));
+            QVERIFY(other.post());
+        }
+    }
+    QCOMPARE(cursorOrder(t), engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev"))));
 }
 
 QTEST_GUILESS_MAIN(TestKeySet)

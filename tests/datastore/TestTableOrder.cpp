@@ -204,7 +204,7 @@ void TestTableOrder::orderQueryUsesNamedIndex()
         QVERIFY(recorder.isValid());
         QVERIFY2(t.open(), qPrintable(t.lastError()));
         for (const QString &sql : recorder.statements())
-            if (sql.startsWith(QLatin1String("SELECT rowid FROM"), Qt::CaseInsensitive) && sql.contains("ORDER BY"))
+            if (sql.startsWith(QLatin1String("SELECT rowid, "), Qt::CaseInsensitive) && sql.contains("ORDER BY"))
                 keysetSql = sql;
     }
     QVERIFY2(!keysetSql.isEmpty(), "the cursor ran no keyset query");
