@@ -262,6 +262,7 @@ void Table::close()
     m_complete = true;
     m_cache.clear();
     m_sampled.clear();
+    m_freedLater.clear();
     m_failedPages.clear();
     m_buffer.clear();
     m_bufferFields.clear();
@@ -621,6 +622,10 @@ bool Table::readStartKeys(qint64 keepRowId, int fallbackIndex)
 {
     m_slices.stop();
     // Keys sampled in another order or under another filter are of no use.
+    // They are freed with the next slice: thousands of them cost more than
+    // reading a screen.
+    if (m_freedLater.empty())
+        m_freedLater.swap(m_sampled);
     m_sampled.clear();
     std::vector<qint64> previous;
     previous.swap(m_keys);
@@ -711,6 +716,7 @@ void Table::showStartKeys()
 
 void Table::readNextSlice()
 {
+    m_freedLater.clear();
     if (!isOpen() || isComplete())
         return;
     if (!(m_detached ? readPrefix(kSliceMs) : readKeys(-1, kSliceMs, 0, true))) {
@@ -724,6 +730,7 @@ void Table::readNextSlice()
 void Table::finishReading()
 {
     if (isComplete()) {
+        m_freedLater.clear();
         // A much larger key set's storage, kept by readStartKeys(), goes once
         // the keys are all read.
         if (m_keys.capacity() > 2 * m_keys.size() + kKeysPastStop)

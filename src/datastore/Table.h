@@ -220,6 +220,7 @@ private:
     // kSampleEvery-th position as the keys were read, and those a search read
     // there. A stored row's goes; a new key set starts without any.
     std::unordered_map<qint64, OrderKey> m_sampled;
+    std::unordered_map<qint64, OrderKey> m_freedLater; // an earlier order's, freed by the next slice
     QTimer m_slices;                // reads the next slice of keys
     // Rows read by pages hold only the fields the views show (all of them
     // until a view says which, or once any other is asked for); the current
