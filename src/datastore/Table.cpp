@@ -34,6 +34,7 @@ constexpr int kSliceMs = 8;
 // key set is read: a search for a row's place reads only the rows of one
 // such stretch.
 constexpr size_t kSampleEvery = 128;
+// How far stores may have moved a sampled row for it still to be found.
 constexpr size_t kSampleDrift = 4;
 
 QString quoted(const QString &identifier)
@@ -490,7 +491,7 @@ bool Table::readKeyRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 sto
             read.bind(parameter++, run.offset);
         while (wanted != 0 && read.step()) {
             const qint64 id = read.int64(0);
-            if (position >= 0 && (position + qint64(out->size() - first)) % kSampleEvery == 0)
+            if (position >= 0 && (position + qint64(out->size() - first)) % qint64(kSampleEvery) == 0)
                 m_sampled.insert_or_assign(id, keyOfRead(read, terms.size(), id));
             out->push_back(id);
             if (wanted > 0)
@@ -640,6 +641,8 @@ bool Table::readStartKeys(qint64 keepRowId, int fallbackIndex)
         m_prefix.swap(previousPrefix);
         m_complete = previousComplete;
         m_detached = previousDetached;
+        // Those sampled before the failure belong to the keys not kept.
+        m_sampled.clear();
         return false;
     };
 
