@@ -75,20 +75,24 @@ QSqlDatabase Table::connection() const
     return m_db.connection();
 }
 
-void Table::setOrderFields(const QStringList &fields)
+bool Table::setOrderFields(const QStringList &fields)
 {
-    m_orderFields = fields;
-    m_indexName.clear();
-    if (isOpen())
-        reorder();
+    return rearrange(
+        [&] {
+            m_orderFields = fields;
+            m_indexName.clear();
+        },
+        true);
 }
 
-void Table::setIndexName(const QString &indexName)
+bool Table::setIndexName(const QString &indexName)
 {
-    m_indexName = indexName;
-    m_orderFields.clear();
-    if (isOpen())
-        reorder();
+    return rearrange(
+        [&] {
+            m_indexName = indexName;
+            m_orderFields.clear();
+        },
+        true);
 }
 
 QStringList Table::orderFields() const
@@ -106,6 +110,28 @@ bool Table::reorder()
     return startKeys(currentRowId(), m_index);
 }
 
+bool Table::rearrange(const std::function<void()> &change, bool reread)
+{
+    const QStringList orderFields = m_orderFields;
+    const QString indexName = m_indexName;
+    const QString filterText = m_filterText;
+    const QList<FilterCondition> conditions = m_filterConditions;
+    const bool filtered = m_filtered;
+    change();
+    if (!reread || !isOpen() || reorder())
+        return true;
+    // The rows were not read again: the cursor keeps them, and the order
+    // and filter they are in, and goes on reading them.
+    m_orderFields = orderFields;
+    m_indexName = indexName;
+    m_filterText = filterText;
+    m_filterConditions = conditions;
+    m_filtered = filtered;
+    if (!isComplete())
+        m_slices.start();
+    return false;
+}
+
 bool Table::setFilter(const QString &filterText)
 {
     QString error;
@@ -119,19 +145,19 @@ bool Table::setFilter(const QString &filterText)
                 return fail(QStringLiteral("Ismeretlen mező a szűrőfeltételben: %1").arg(c.column));
         }
     }
-    m_filterText = filterText;
-    m_filterConditions = *conditions;
-    if (isOpen() && m_filtered)
-        return reorder();
-    return true;
+    return rearrange(
+        [&] {
+            m_filterText = filterText;
+            m_filterConditions = *conditions;
+        },
+        m_filtered);
 }
 
 bool Table::setFiltered(bool on)
 {
     if (m_filtered == on)
         return true;
-    m_filtered = on;
-    return isOpen() ? reorder() : true;
+    return rearrange([&] { m_filtered = on; }, true);
 }
 
 void Table::addLookupField(const QString &name, const QString &label, const QString &keyField,

@@ -47,8 +47,10 @@ public:
     Database &database() const { return m_db; }
 
     // Configuration; the order and the filter may also change while open.
-    void setOrderFields(const QStringList &fields);
-    void setIndexName(const QString &indexName);
+    // When the rows cannot be read in the new order or under the new filter,
+    // the cursor keeps the old ones and returns false (lastError() says why).
+    bool setOrderFields(const QStringList &fields);
+    bool setIndexName(const QString &indexName);
     QStringList orderFields() const;
     bool setFilter(const QString &filterText);
     QString filter() const { return m_filterText; }
@@ -198,6 +200,9 @@ private:
     QString selectListSql(bool whole = true) const;
     QVariant lookupValue(const Field &lookup, const QVariant &key) const;
     bool reorder();
+    // Applies a change of the order or the filter, reading the rows again
+    // when `reread` (and open); undone when they cannot be read.
+    bool rearrange(const std::function<void()> &change, bool reread);
     void onTableChanged(const RowChange &change);
     QSqlDatabase connection() const;
 

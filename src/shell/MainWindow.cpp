@@ -406,9 +406,15 @@ void Tfrm_Main::focusQuickSearch()
 void Tfrm_Main::chooseOrder(QAction *orderAction)
 {
     const QString field = orderAction->data().toString();
+    if (!m_tbl->setOrderFields({field})) {
+        // The register stays in the order it was in, and says so.
+        for (QAction *a : m_orders->actions())
+            a->setChecked(a->data().toString() == Beall().SorrendMezo);
+        HibaUzenet(QStringLiteral("Nem sikerült a sorrendet megváltoztatni:\n") + m_tbl->lastError(), this);
+        return;
+    }
     m_panels[1]->setText(orderAction->property("status").toString());
     Beall().SorrendMezo = field;
-    m_tbl->setOrderFields({field});
 }
 
 void Tfrm_Main::quickSearch(const QString &text)

@@ -4,6 +4,7 @@
 
 #include "Database.h"
 #include "SortKey.h"
+#include "StoreLock.h"
 #include "Table.h"
 #include "TestStore.h"
 
@@ -120,6 +121,7 @@ private slots:
     void readsWhatTheViewsShow();
     void readsInOneTransaction();
     void searchesReadOneStretch();
+    void failedOrderChangeKeepsTheRows();
 };
 
 void TestKeySet::readsTheRestAfterTheFirstScreen_data()
@@ -606,6 +608,34 @@ void TestKeySet::searchesReadOneStretch()
             QVERIFY(other.post());
         }
     }
+    QCOMPARE(cursorOrder(t), engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev"))));
+}
+
+void TestKeySet::failedOrderChangeKeepsTheRows()
+{
+    // An order or a filter whose rows cannot be read (another program holds
+    // the store) leaves the cursor as it was, still reading its other keys.
+    TestStore store;
+    QVERIFY(fillPlaces(store.db));
+    Table t(store.db, QStringLiteral("ugyfel"));
+    t.setOrderFields({QStringLiteral("ugyfel_nev")});
+    QVERIFY(t.open());
+    QVERIFY(!t.isComplete());
+    QVERIFY(t.moveTo(100));
+    const qint64 row = t.currentRowId();
+    QVERIFY(t.setFilter(QStringLiteral("tipus = 2")));
+    {
+        test::StoreLock lock(store);
+        QVERIFY(lock.isLocked());
+        QVERIFY(!t.setOrderFields({QStringLiteral("cim_orszag")}));
+        QVERIFY2(t.lastError().contains(QLatin1String("locked")), qPrintable(t.lastError()));
+        QVERIFY(!t.setFiltered(true));
+    }
+    QCOMPARE(t.orderFields(), QStringList{QStringLiteral("ugyfel_nev")});
+    QVERIFY(!t.isFiltered());
+    QCOMPARE(t.currentRowId(), row);
+    QCOMPARE(t.currentIndex(), 100);
+    waitForKeys(t);
     QCOMPARE(cursorOrder(t), engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev"))));
 }
 

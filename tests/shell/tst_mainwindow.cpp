@@ -7,6 +7,7 @@
 #include "ReportRun.h"
 #include "GuiTest.h"
 #include "Seged.h"
+#include "StoreLock.h"
 #include "Table.h"
 #include "TestStore.h"
 
@@ -214,6 +215,35 @@ private slots:
         type(QStringLiteral("bál"));
         QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Bálint Vendégház"));
         QCOMPARE(panel(0), QStringLiteral("4 / 3"));
+    }
+
+    void failedOrderChangeIsToldAndUndone()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("B"), QStringLiteral("I")}, {QStringLiteral("A"), QStringLiteral("I")}})));
+        open();
+        QVERIFY(tbl().moveTo(1));
+        DialogSeam::takeShown();
+        {
+            // Another program holds the store.
+            test::StoreLock lock(*m_store);
+            QVERIFY(lock.isLocked());
+            m_window->action(QStringLiteral("aSorrendNev"))->trigger();
+        }
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, DialogSeam::Kind::Error);
+        QVERIFY2(shown.first().text.startsWith(QStringLiteral("Nem sikerült a sorrendet megváltoztatni:\n")), qPrintable(shown.first().text));
+        // Still by number, where it was, and said so.
+        QCOMPARE(panel(1), QStringLiteral("Sorrend: Sorszám"));
+        QVERIFY(m_window->action(QStringLiteral("aSorrendSorszam"))->isChecked());
+        QVERIFY(!m_window->action(QStringLiteral("aSorrendNev"))->isChecked());
+        QCOMPARE(tbl().orderFields(), QStringList{QStringLiteral("sorszam")});
+        QCOMPARE(tbl().currentIndex(), 1);
+        QCOMPARE(Beall().SorrendMezo, QStringLiteral("sorszam"));
+        // Once the store is free, the order changes.
+        m_window->action(QStringLiteral("aSorrendNev"))->trigger();
+        QCOMPARE(panel(1), QStringLiteral("Sorrend: Szálláshely"));
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("A"));
     }
 
     void quickSearchByNumber()
