@@ -77,20 +77,20 @@ QSqlDatabase Table::connection() const
 
 bool Table::setOrderFields(const QStringList &fields)
 {
-    return rearrange(
-        [&] {
-            m_orderFields = fields;
-            m_indexName.clear();
-        },
-        true);
+    return setOrder(fields, QString());
 }
 
 bool Table::setIndexName(const QString &indexName)
 {
+    return setOrder({}, indexName);
+}
+
+bool Table::setOrder(const QStringList &fields, const QString &indexName)
+{
     return rearrange(
         [&] {
+            m_orderFields = fields;
             m_indexName = indexName;
-            m_orderFields.clear();
         },
         true);
 }

@@ -200,6 +200,8 @@ private:
     QString selectListSql(bool whole = true) const;
     QVariant lookupValue(const Field &lookup, const QVariant &key) const;
     bool reorder();
+    // By the fields, or else by the named index of the catalogue.
+    bool setOrder(const QStringList &fields, const QString &indexName);
     // Applies a change of the order or the filter, reading the rows again
     // when `reread` (and open); undone when they cannot be read.
     bool rearrange(const std::function<void()> &change, bool reread);
