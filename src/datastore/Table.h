@@ -24,7 +24,7 @@ struct RowChange;
 // A table of the data folder opened as a cursor: an order (by field names or
 // by index name), an optional record filter, a current row, and the usual
 // insert / edit / post / cancel / delete cycle. Only the row keys of the
-// current order are held in memory; the values are read a page at a time.
+// current order are held in memory; the values are read a screen at a time.
 // Every store is committed, and so on disk, when post() returns.
 //
 // Opening, re-ordering and refreshing read the keys of the first screen
@@ -182,7 +182,8 @@ private:
     void followChange(const RowChange &change, bool follow);
     bool changeMovesRows(const RowChange &change) const;
     QHash<QString, QVariant> storedValues(const QVector<QVariant> &values) const;
-    // Reads the rows from `index` on that are not read yet (see the .cpp).
+    // Reads for the views the rows from `index` on that are not read yet:
+    // as many as they show, up the order when they scroll up.
     bool fetchRows(int index);
     int rowsPerRead() const;
     // The fields of the row a statement over selectListSql(whole) stands on.
