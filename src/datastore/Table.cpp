@@ -889,31 +889,29 @@ int Table::lowerBound(keyread::Statement &probe, const OrderKey &key, qint64 cha
         }
         return std::min(at, count - 1);
     };
-    size_t low = 0;
-    size_t high = (count + kSampleEvery - 1) / kSampleEvery;
-    while (low < high) {
-        const size_t mid = low + (high - low) / 2;
-        const int before = comesBefore(boundary(mid), true);
-        if (before < 0)
-            return -1;
-        if (before)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    high = low * kSampleEvery < count ? boundary(low) : count;
-    low = low == 0 ? 0 : boundary(low - 1) + 1;
-    while (low < high) {
-        const size_t mid = low + (high - low) / 2;
-        const int before = comesBefore(mid, false);
-        if (before < 0)
-            return -1;
-        if (before)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return int(low);
+    // The first of [low, high) for which `before` is 0; -1 when a row could
+    // not be read.
+    const auto firstNotBefore = [](size_t low, size_t high, const auto &before) -> qint64 {
+        while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            const int b = before(mid);
+            if (b < 0)
+                return -1;
+            if (b)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return qint64(low);
+    };
+    const qint64 stretch = firstNotBefore(0, (count + kSampleEvery - 1) / kSampleEvery,
+                                          [&](size_t s) { return comesBefore(boundary(s), true); });
+    if (stretch < 0)
+        return -1;
+    const size_t s = size_t(stretch);
+    const size_t high = s * kSampleEvery < count ? boundary(s) : count;
+    const size_t low = s == 0 ? 0 : boundary(s - 1) + 1;
+    return int(firstNotBefore(low, high, [&](size_t at) { return comesBefore(at, false); }));
 }
 
 int Table::heldLowerBound(qint64 rowId, OrderKey *key)

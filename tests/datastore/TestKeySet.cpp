@@ -57,6 +57,26 @@ QList<qint64> engineOrder(Database &db, const QString &orderBy, const QString &w
     return ids;
 }
 
+// The places in the order of their names, as the engine gives them.
+QList<qint64> nameOrder(Database &db)
+{
+    return engineOrder(db, sortKeySql(QStringLiteral("ugyfel_nev")));
+}
+
+// Opens `t` in the order of the names.
+bool openByName(Table &t)
+{
+    t.setOrderFields({QStringLiteral("ugyfel_nev")});
+    return t.open();
+}
+
+// Stores a new name for a place through `editor`.
+bool rename(Table &editor, qint64 row, const QString &name)
+{
+    return editor.moveToRowId(row) && editor.edit() && editor.setValue(QStringLiteral("ugyfel_nev"), name)
+           && editor.post();
+}
+
 QList<qint64> cursorOrder(Table &t)
 {
     QList<qint64> ids;
@@ -172,10 +192,9 @@ void TestKeySet::readsAheadOnDemand()
 {
     TestStore store;
     QVERIFY(fillPlaces(store.db));
-    const QList<qint64> expected = engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev")));
+    const QList<qint64> expected = nameOrder(store.db);
     Table t(store.db, QStringLiteral("ugyfel"));
-    t.setOrderFields({QStringLiteral("ugyfel_nev")});
-    QVERIFY(t.open());
+    QVERIFY(openByName(t));
 
     // Moving to a row not read yet reads up to it; so does asking for the count.
     QVERIFY(t.moveTo(3000));
@@ -379,21 +398,14 @@ void TestKeySet::followsStoresWhileStillReading()
     Table editor(store.db, QStringLiteral("ugyfel"));
     QVERIFY(editor.open());
     Table reader(store.db, QStringLiteral("ugyfel"));
-    reader.setOrderFields({QStringLiteral("ugyfel_nev")});
-    QVERIFY(reader.open());
+    QVERIFY(openByName(reader));
     QVERIFY(!reader.isComplete());
 
     // One row moves from the part not read yet into the part read, one the
     // other way, one is deleted and one added, before the rest is read.
-    const auto rename = [&](qint64 row, const QString &name) {
-        QVERIFY(editor.moveToRowId(row));
-        QVERIFY(editor.edit());
-        QVERIFY(editor.setValue(QStringLiteral("ugyfel_nev"), name));
-        QVERIFY(editor.post());
-    };
-    const QList<qint64> before = engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev")));
-    rename(before.last(), QStringLiteral("Aaron"));
-    rename(before.first(), QStringLiteral("Zsuzsa"));
+    const QList<qint64> before = nameOrder(store.db);
+    QVERIFY(rename(editor, before.last(), QStringLiteral("Aaron")));
+    QVERIFY(rename(editor, before.first(), QStringLiteral("Zsuzsa")));
     QVERIFY(editor.moveToRowId(before.at(10)));
     QVERIFY(editor.remove());
     QVERIFY(editor.insert());
@@ -401,7 +413,7 @@ void TestKeySet::followsStoresWhileStillReading()
     QVERIFY(editor.post());
 
     waitForKeys(reader);
-    QCOMPARE(cursorOrder(reader), engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev"))));
+    QCOMPARE(cursorOrder(reader), nameOrder(store.db));
 }
 
 void TestKeySet::ownStoreMovesOnlyItsKey()
@@ -409,8 +421,7 @@ void TestKeySet::ownStoreMovesOnlyItsKey()
     TestStore store;
     QVERIFY(fillPlaces(store.db));
     Table t(store.db, QStringLiteral("ugyfel"));
-    t.setOrderFields({QStringLiteral("ugyfel_nev")});
-    QVERIFY(t.open());
+    QVERIFY(openByName(t));
     waitForKeys(t);
     QVERIFY(t.moveTo(kRows / 2));
     const qint64 row = t.currentRowId();
@@ -421,7 +432,7 @@ void TestKeySet::ownStoreMovesOnlyItsKey()
     QVERIFY(t.post());
     QVERIFY(reads.statements().isEmpty());
     // The stored row stays current at its new place.
-    const QList<qint64> expected = engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev")));
+    const QList<qint64> expected = nameOrder(store.db);
     QCOMPARE(t.currentRowId(), row);
     QCOMPARE(t.currentIndex(), int(expected.indexOf(row)));
     QCOMPARE(cursorOrder(t), expected);
@@ -540,8 +551,7 @@ void TestKeySet::readsInOneTransaction()
     waitForKeys(t);
     QVERIFY(t.moveTo(kRows / 2));
     Table other(store.db, QStringLiteral("ugyfel"));
-    other.setOrderFields({QStringLiteral("ugyfel_nev")});
-    QVERIFY(other.open());
+    QVERIFY(openByName(other));
     waitForKeys(other);
     QCOMPARE(begins.statements().size(), 2);
     // Following a store is one transaction for each cursor.
@@ -583,14 +593,13 @@ void TestKeySet::searchesReadOneStretch()
     TestStore store;
     QVERIFY(fillPlaces(store.db));
     Table t(store.db, QStringLiteral("ugyfel"));
-    t.setOrderFields({QStringLiteral("ugyfel_nev")});
-    QVERIFY(t.open());
+    QVERIFY(openByName(t));
     waitForKeys(t);
     Table other(store.db, QStringLiteral("ugyfel"));
     QVERIFY(other.open());
 
     for (int round = 0; round < 3; ++round) {
-        const QList<qint64> expected = engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev")));
+        const QList<qint64> expected = nameOrder(store.db);
         QCOMPARE(cursorOrder(t), expected);
         for (const int at : {1, 2999, kRows - 2}) {
             KeyReads probes(store.db, QStringLiteral("SELECT "));
@@ -601,14 +610,10 @@ void TestKeySet::searchesReadOneStretch()
             QVERIFY2(rowsRead <= 9, qPrintable(QStringLiteral("%1 rows read").arg(rowsRead)));
         }
         // Another cursor renames a row to the front and one to the back.
-        for (const auto &[row, name] : {std::pair(round * 7 + 3, QStringLiteral("Aaron")), std::pair(round * 11 + 5, QStringLiteral("Zsuzsa"))}) {
-            QVERIFY(other.moveToRowId(row));
-            QVERIFY(other.edit());
-            QVERIFY(other.setValue(QStringLiteral("ugyfel_nev"), name));
-            QVERIFY(other.post());
-        }
+        QVERIFY(rename(other, round * 7 + 3, QStringLiteral("Aaron")));
+        QVERIFY(rename(other, round * 11 + 5, QStringLiteral("Zsuzsa")));
     }
-    QCOMPARE(cursorOrder(t), engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev"))));
+    QCOMPARE(cursorOrder(t), nameOrder(store.db));
 }
 
 void TestKeySet::failedOrderChangeKeepsTheRows()
@@ -618,8 +623,7 @@ void TestKeySet::failedOrderChangeKeepsTheRows()
     TestStore store;
     QVERIFY(fillPlaces(store.db));
     Table t(store.db, QStringLiteral("ugyfel"));
-    t.setOrderFields({QStringLiteral("ugyfel_nev")});
-    QVERIFY(t.open());
+    QVERIFY(openByName(t));
     QVERIFY(!t.isComplete());
     QVERIFY(t.moveTo(100));
     const qint64 row = t.currentRowId();
@@ -636,7 +640,7 @@ void TestKeySet::failedOrderChangeKeepsTheRows()
     QCOMPARE(t.currentRowId(), row);
     QCOMPARE(t.currentIndex(), 100);
     waitForKeys(t);
-    QCOMPARE(cursorOrder(t), engineOrder(store.db, sortKeySql(QStringLiteral("ugyfel_nev"))));
+    QCOMPARE(cursorOrder(t), nameOrder(store.db));
 }
 
 QTEST_GUILESS_MAIN(TestKeySet)
