@@ -63,8 +63,6 @@ public:
     bool failed() const { return m_failed; }
     QString error() const;
 
-    // For reading columns straight through the engine.
-    sqlite3_stmt *handle() const { return m_stmt; }
     qint64 int64(int column) const;
     SortValue value(int column) const;
     // The column as Qt holds it: integer, double, text, bytes or null.
