@@ -45,9 +45,22 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     QTemporaryFile temp(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
     if (!temp.open())
         return fail(error, temp.errorString());
+    if (!writeAndSync(temp.handle(), bytes, error))
+        return false;
+    temp.setPermissions(QFile::exists(path) ? QFile::permissions(path)
+                                            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                  | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    temp.close();
+    if (!replace(temp.fileName(), path, error))
+        return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+bool writeAndSync(int fd, const QByteArray &bytes, QString *error)
+{
     // Unbuffered, so that every failed write is seen here and not lost in a
     // flush whose result goes unchecked.
-    const int fd = temp.handle();
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -60,13 +73,6 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     // A full disk may show only now, when the blocks are really allocated.
     if (::fsync(fd) != 0)
         return fail(error, systemMessage(errno));
-    temp.setPermissions(QFile::exists(path) ? QFile::permissions(path)
-                                            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                                  | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-    temp.close();
-    if (!replace(temp.fileName(), path, error))
-        return false;
-    temp.setAutoRemove(false);
     return true;
 }
 

@@ -14,6 +14,11 @@ namespace safefile {
 
 bool write(const QString &path, const QByteArray &bytes, QString *error);
 
+// Writes `bytes` to the open file `fd` at its position and flushes it to the
+// disk: every write is checked, and a full disk that shows only when the
+// blocks are allocated is seen at the flush.
+bool writeAndSync(int fd, const QByteArray &bytes, QString *error);
+
 // Renames `from` over `to` in one step (`to` need not exist) and flushes the
 // folder, so that the new name survives a power failure.
 bool replace(const QString &from, const QString &to, QString *error);
