@@ -45,7 +45,7 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     QTemporaryFile temp(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
     if (!temp.open())
         return fail(error, temp.errorString());
-    if (!writeAndSync(temp.handle(), bytes, error))
+    if (!writeAll(temp.handle(), bytes, error) || !sync(temp.handle(), error))
         return false;
     temp.setPermissions(QFile::exists(path) ? QFile::permissions(path)
                                             : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
@@ -57,23 +57,23 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
-bool writeAndSync(int fd, const QByteArray &bytes, QString *error)
+bool writeAll(int fd, QByteArrayView bytes, QString *error)
 {
-    // Unbuffered, so that every failed write is seen here and not lost in a
-    // flush whose result goes unchecked.
     qint64 done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return fail(error, systemMessage(n < 0 ? errno : ENOSPC));
         done += n;
     }
-    // A full disk may show only now, when the blocks are really allocated.
-    if (::fsync(fd) != 0)
-        return fail(error, systemMessage(errno));
     return true;
+}
+
+bool sync(int fd, QString *error)
+{
+    return ::fsync(fd) == 0 || fail(error, systemMessage(errno));
 }
 
 bool replace(const QString &from, const QString &to, QString *error)

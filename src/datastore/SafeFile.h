@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace lodrin {
@@ -14,10 +15,12 @@ namespace safefile {
 
 bool write(const QString &path, const QByteArray &bytes, QString *error);
 
-// Writes `bytes` to the open file `fd` at its position and flushes it to the
-// disk: every write is checked, and a full disk that shows only when the
-// blocks are allocated is seen at the flush.
-bool writeAndSync(int fd, const QByteArray &bytes, QString *error);
+// Writes `bytes` to the open file `fd` at its position, unbuffered, so that
+// every failed write is seen.
+bool writeAll(int fd, QByteArrayView bytes, QString *error);
+// Flushes `fd` to the disk: a full disk may show only here, when the blocks
+// are really allocated.
+bool sync(int fd, QString *error);
 
 // Renames `from` over `to` in one step (`to` need not exist) and flushes the
 // folder, so that the new name survives a power failure.

@@ -158,6 +158,23 @@ private slots:
         QCOMPARE(sender.value(1), QStringLiteral("ős@x.hu|%1|0|0|<null>|<null>|0|0").arg(longName.left(100)));
     }
 
+    void aListOfSeveralBlocksReadsWhole()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 130) "
+                                          "INSERT INTO ugyfel (ugyfel, sorszam, ugyfel_nev, kapcs_emil) "
+                                          "SELECT i, i, 'Hely ' || i, 'h' || i || '@x.hu' FROM n")));
+        QString error;
+        QCOMPARE(rebuildNewsletterList(store.db, &error), std::optional<int>(130));
+        QStringList sender = readParadox(QDir(store.folder()).filePath(QStringLiteral("emil.DB")));
+        QCOMPARE(sender.takeFirst(), kParadoxHeader);
+        QStringList expected;
+        for (int i = 1; i <= 130; ++i)
+            expected.append(QStringLiteral("h%1@x.hu|Hely %1|0|0|<null>|<null>|0|0").arg(i));
+        QCOMPARE(sender, expected);
+    }
+
     void aListThatCannotBeWrittenStaysWhole()
     {
         test::TestStore store;

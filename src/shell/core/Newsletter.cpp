@@ -11,10 +11,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <QtEndian>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+
+#include <unistd.h>
 
 extern "C" {
 #include <paradox.h>
@@ -44,14 +47,11 @@ const char *const kRebuildSql =
     "         ugyfel_nev, sorszam, ugyfel FROM ugyfel)"
     " WHERE trim(coalesce(cim, '')) <> '' ORDER BY sorszam, ugyfel";
 
-// Shares of the work, for the progress: the rows into the table's bytes, then
-// the file written and read back.
-constexpr double kBuildShare = 0.8;
+// The share of the progress that goes to writing the rows; reading back the rest.
+constexpr double kWriteShare = 0.9;
 constexpr int kRowsPerProgress = 1024;
 
-// The table's bytes while pxlib makes them: it seeks back and rewrites the
-// header and the block for every record, which on the disk is a write each
-// and in memory costs nothing.
+// The header of an empty table while pxlib makes it, in memory.
 struct MemoryFile
 {
     QByteArray data;
@@ -88,47 +88,79 @@ int memorySeek(void *cookie, off64_t *offset, int whence)
     return 0;
 }
 
-// emil.DB made in memory, a record at a time.
-class ParadoxImage
+// The fields, the table's name and code page: the header pxlib writes for
+// the empty table.
+bool emptyTableHeader(QByteArray *header)
 {
-public:
-    ParadoxImage() : m_encoder("windows-1250") {}
-    ~ParadoxImage()
-    {
-        if (m_doc)
-            PX_delete(m_doc);
-        if (m_file)
-            std::fclose(m_file);
-    }
-    ParadoxImage(const ParadoxImage &) = delete;
-    ParadoxImage &operator=(const ParadoxImage &) = delete;
-
-    bool start(QString *error)
-    {
-        m_file = fopencookie(&m_memory, "w+", cookie_io_functions_t{memoryRead, memoryWrite, memorySeek, nullptr});
-        m_doc = m_file ? PX_new() : nullptr;
-        if (!m_doc)
-            return failed(error);
+    MemoryFile memory;
+    FILE *file = fopencookie(&memory, "w+", cookie_io_functions_t{memoryRead, memoryWrite, memorySeek, nullptr});
+    pxdoc_t *doc = file ? PX_new() : nullptr;
+    bool ok = doc != nullptr;
+    if (ok) {
         // pxlib frees the field definitions with the document, so they come from its allocator.
-        auto *fields = static_cast<pxfield_t *>(m_doc->malloc(m_doc, sizeof(pxfield_t) * kColumnCount, "emil fields"));
+        auto *fields = static_cast<pxfield_t *>(doc->malloc(doc, sizeof(pxfield_t) * kColumnCount, "emil fields"));
         for (int i = 0; i < kColumnCount; ++i) {
-            fields[i].px_fname = PX_strdup(m_doc, kColumns[i].name);
+            fields[i].px_fname = PX_strdup(doc, kColumns[i].name);
             fields[i].px_ftype = kColumns[i].type;
             fields[i].px_flen = kColumns[i].length;
             fields[i].px_fdc = 0;
-            m_record.resize(m_record.size() + size_t(kColumns[i].length));
         }
-        if (PX_create_fp(m_doc, fields, kColumnCount, m_file, pxfFileTypNonIndexDB) < 0)
-            return failed(error);
-        PX_set_parameter(m_doc, "tablename", "emil");
-        PX_set_value(m_doc, "codepage", 1250);
+        ok = PX_create_fp(doc, fields, kColumnCount, file, pxfFileTypNonIndexDB) >= 0
+             && PX_set_parameter(doc, "tablename", "emil") >= 0 && PX_set_value(doc, "codepage", 1250) >= 0;
+        PX_delete(doc);
+    }
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    *header = std::move(memory.data);
+    return ok && header->size() >= 0x40;
+}
+
+// Writes emil.DB into an open file, a record at a time. pxlib would seek
+// back and rewrite the header and the block for every record (on the disk a
+// write each: 20 s for 13 440 addresses), so it makes the header of the empty
+// table and the values of the fields, and the data blocks are laid out here
+// as pxlib lays them: filled in turn and chained, each with the offset of its
+// last record; the header then counts the records and the blocks.
+class EmilTableWriter
+{
+public:
+    explicit EmilTableWriter(int fd) : m_fd(fd), m_encoder("windows-1250") {}
+    ~EmilTableWriter()
+    {
+        if (m_doc)
+            PX_delete(m_doc);
+    }
+    EmilTableWriter(const EmilTableWriter &) = delete;
+    EmilTableWriter &operator=(const EmilTableWriter &) = delete;
+
+    bool start(QString *error)
+    {
+        m_doc = PX_new();
+        if (!m_doc || !emptyTableHeader(&m_header))
+            return failed(error, QStringLiteral("A Paradox tábla fejléce nem hozható létre."));
+        m_recordSize = qFromLittleEndian<quint16>(m_header.constData());
+        m_block.resize(qsizetype(quint8(m_header.at(5))) * 1024);
+        m_perBlock = (int(m_block.size()) - kBlockHeader) / m_recordSize;
+        m_out.reserve(kChunk + m_block.size());
+        m_out.append(m_header);
         return true;
     }
 
     bool add(const QString &emil, const QString &nev, QString *error)
     {
-        std::fill(m_record.begin(), m_record.end(), 0);
-        char *at = m_record.data();
+        if (m_inBlock == m_perBlock) {
+            if (m_blocks == kMaxBlocks)
+                return failed(error, QStringLiteral("Túl sok cím: egy Paradox tábla legfeljebb %1 címet tárolhat.")
+                                         .arg(kMaxBlocks * m_perBlock));
+            if (!closeBlock(m_blocks + 1, error))
+                return false;
+        }
+        if (m_inBlock == 0) {
+            std::fill(m_block.begin(), m_block.end(), 0);
+            qToLittleEndian<quint16>(quint16(m_blocks), m_block.data() + 2); // the previous block
+            ++m_blocks;
+        }
+        char *at = m_block.data() + kBlockHeader + qsizetype(m_inBlock) * m_recordSize;
         putAlpha(at, emil, 100);
         at += 100;
         putAlpha(at, nev, 100);
@@ -142,23 +174,35 @@ public:
         PX_put_data_long(m_doc, at, 4, 0); // honap
         at += 4;
         PX_put_data_long(m_doc, at, 4, 0); // nap
-        return PX_put_record(m_doc, m_record.data()) >= 0 || failed(error);
-    }
-
-    // The whole table.
-    bool finish(QByteArray *bytes, QString *error)
-    {
-        PX_delete(m_doc);
-        m_doc = nullptr;
-        const bool flushed = std::fclose(m_file) == 0;
-        m_file = nullptr;
-        if (!flushed)
-            return failed(error);
-        *bytes = std::move(m_memory.data);
+        ++m_inBlock;
+        ++m_records;
         return true;
     }
 
+    // The last block and the header that counts them, flushed to the disk.
+    bool finish(QString *error)
+    {
+        if (m_inBlock > 0 && !closeBlock(0, error))
+            return false;
+        if (!flush(error))
+            return false;
+        char *h = m_header.data();
+        qToLittleEndian<quint32>(quint32(m_records), h + 0x06);
+        for (int at : {0x0a, 0x0c, 0x10, 0x3a}) // blocks in use, in the file, the last one, the most
+            qToLittleEndian<quint16>(quint16(m_blocks), h + at);
+        qToLittleEndian<quint16>(m_blocks > 0 ? 1 : 0, h + 0x0e); // the first block
+        if (::lseek(m_fd, 0, SEEK_SET) != 0)
+            return failed(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return safefile::writeAll(m_fd, m_header, error) && safefile::sync(m_fd, error);
+    }
+
+    int records() const { return m_records; }
+
 private:
+    static constexpr int kBlockHeader = 6;
+    static constexpr int kMaxBlocks = 0xFFFF;
+    static constexpr qsizetype kChunk = 1 << 20;
+
     // Text in the table's code page, cut to the field (one byte a character).
     void putAlpha(char *at, const QString &text, int length)
     {
@@ -167,26 +211,46 @@ private:
         PX_put_data_alpha(m_doc, at, length, bytes.data());
     }
 
-    static bool failed(QString *error)
+    bool closeBlock(int next, QString *error)
     {
-        *error = QStringLiteral("A Paradox tábla nem hozható létre a memóriában.");
+        qToLittleEndian<quint16>(quint16(next), m_block.data());
+        qToLittleEndian<qint16>(qint16((m_inBlock - 1) * m_recordSize), m_block.data() + 4);
+        m_out.append(m_block);
+        m_inBlock = 0;
+        return m_out.size() < kChunk || flush(error);
+    }
+
+    bool flush(QString *error)
+    {
+        const bool ok = safefile::writeAll(m_fd, m_out, error);
+        m_out.truncate(0); // keeps its room for the next chunk
+        return ok;
+    }
+
+    static bool failed(QString *error, const QString &message)
+    {
+        *error = message;
         return false;
     }
 
-    MemoryFile m_memory;
-    FILE *m_file = nullptr;
+    int m_fd;
     pxdoc_t *m_doc = nullptr;
-    std::vector<char> m_record;
     QStringEncoder m_encoder;
+    QByteArray m_header;
+    QByteArray m_block;
+    QByteArray m_out;
+    int m_recordSize = 0;
+    int m_perBlock = 0;
+    int m_inBlock = 0;
+    int m_blocks = 0;
+    int m_records = 0;
 };
 
-// `bytes` as the held temporary `file`, flushed to the disk and read back:
-// a table whose header and blocks do not hold `records` records is refused.
-bool writeChecked(const TemporaryFile &file, const QByteArray &bytes, int records, QString *error)
+// Whether the written table reads back whole, with `records` records: its
+// header and chain of blocks checked against the file.
+bool readsBack(const QString &path, int records, QString *error)
 {
-    if (!safefile::writeAndSync(file.handle(), bytes, error))
-        return false;
-    paradox::ParadoxTable written(file.path());
+    paradox::ParadoxTable written(path);
     if (!written.open(error))
         return false;
     if (written.recordCount() != records) {
@@ -225,23 +289,6 @@ std::optional<int> rebuildNewsletterList(Database &db, QString *error, const std
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT emil, nev FROM emil ORDER BY rowid")))
         return failed(engineMessage(q.lastError()));
-    ParadoxImage image;
-    if (!image.start(&message))
-        return failed({});
-    int rows = 0;
-    while (q.next()) {
-        if (!image.add(q.value(0).toString(), q.value(1).toString(), &message))
-            return failed({});
-        if (++rows % kRowsPerProgress == 0)
-            report(kBuildShare * rows / qMax(count, 1));
-    }
-    if (q.lastError().isValid())
-        return failed(engineMessage(q.lastError()));
-    q.finish();
-    QByteArray bytes;
-    if (!image.finish(&bytes, &message))
-        return failed({});
-    report(kBuildShare);
 
     // The new file is complete and checked before anything is replaced; then
     // it takes the old one's name, and the list's change is committed. Should
@@ -252,9 +299,22 @@ std::optional<int> rebuildNewsletterList(Database &db, QString *error, const std
     TemporaryFile partial(temporary);
     if (!partial.isValid())
         return failed(partial.errorString());
-    if (!writeChecked(partial, bytes, rows, &message))
+    EmilTableWriter table(partial.handle());
+    if (!table.start(&message))
+        return failed(QStringLiteral("%1: %2").arg(shownParadox, message));
+    while (q.next()) {
+        if (!table.add(q.value(0).toString(), q.value(1).toString(), &message))
+            return failed(QStringLiteral("%1: %2").arg(shownParadox, message));
+        if (table.records() % kRowsPerProgress == 0)
+            report(kWriteShare * table.records() / qMax(count, 1));
+    }
+    if (q.lastError().isValid())
+        return failed(engineMessage(q.lastError()));
+    q.finish();
+    if (!table.finish(&message) || !readsBack(partial.path(), table.records(), &message))
         return failed(QStringLiteral("%1: %2").arg(shownParadox, message));
     report(1.0);
+
     // Where the file system has no hard links the old file cannot be kept.
     std::optional<TemporaryLink> old;
     const bool hadOld = QFileInfo::exists(paradox);
@@ -278,7 +338,7 @@ std::optional<int> rebuildNewsletterList(Database &db, QString *error, const std
         return failed({});
     }
     db.notifyChanged(QStringLiteral("emil"), nullptr);
-    return rows;
+    return table.records();
 }
 
 } // namespace lodrin
