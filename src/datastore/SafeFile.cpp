@@ -45,21 +45,8 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     QTemporaryFile temp(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
     if (!temp.open())
         return fail(error, temp.errorString());
-    // Unbuffered, so that every failed write is seen here and not lost in a
-    // flush whose result goes unchecked.
-    const int fd = temp.handle();
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(error, systemMessage(n < 0 ? errno : ENOSPC));
-        done += n;
-    }
-    // A full disk may show only now, when the blocks are really allocated.
-    if (::fsync(fd) != 0)
-        return fail(error, systemMessage(errno));
+    if (!writeAll(temp.handle(), bytes, error) || !sync(temp.handle(), error))
+        return false;
     temp.setPermissions(QFile::exists(path) ? QFile::permissions(path)
                                             : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
                                                   | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
@@ -68,6 +55,25 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     temp.setAutoRemove(false);
     return true;
+}
+
+bool writeAll(int fd, QByteArrayView bytes, QString *error)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(error, systemMessage(n < 0 ? errno : ENOSPC));
+        done += n;
+    }
+    return true;
+}
+
+bool sync(int fd, QString *error)
+{
+    return ::fsync(fd) == 0 || fail(error, systemMessage(errno));
 }
 
 bool replace(const QString &from, const QString &to, QString *error)

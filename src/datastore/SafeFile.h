@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace lodrin {
@@ -13,6 +14,13 @@ namespace lodrin {
 namespace safefile {
 
 bool write(const QString &path, const QByteArray &bytes, QString *error);
+
+// Writes `bytes` to the open file `fd` at its position, unbuffered, so that
+// every failed write is seen.
+bool writeAll(int fd, QByteArrayView bytes, QString *error);
+// Flushes `fd` to the disk: a full disk may show only here, when the blocks
+// are really allocated.
+bool sync(int fd, QString *error);
 
 // Renames `from` over `to` in one step (`to` need not exist) and flushes the
 // folder, so that the new name survives a power failure.

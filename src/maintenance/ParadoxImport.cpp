@@ -5,6 +5,7 @@
 #include "Maintenance.h"
 #include "ParadoxTable.h"
 #include "Schema.h"
+#include "Temporary.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,7 +16,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QUuid>
 
 namespace lodrin {
@@ -353,7 +353,9 @@ bool importParadoxFolder(MaintenanceFeedback &feedback, const QString &paradoxFo
     }
     // Beside the target, so that the last step is a rename on one file system;
     // removed with everything in it unless that rename happens.
-    QTemporaryDir temp(QDir(targetInfo.absolutePath()).filePath(QStringLiteral(".%1.atvetel-XXXXXX").arg(targetInfo.fileName())));
+    // Made with the umask and held while it is filled; those of killed runs go.
+    removeStaleTemporaries(targetInfo.absolutePath(), QStringLiteral(R"(\..+\.atvetel-[A-Za-z0-9]{6})"));
+    TemporaryFolder temp(QDir(targetInfo.absolutePath()).filePath(QStringLiteral(".%1.atvetel-XXXXXX").arg(targetInfo.fileName())));
     if (!temp.isValid()) {
         *error = QStringLiteral("Az ideiglenes mappa nem hozható létre: %1").arg(temp.errorString());
         return false;

@@ -160,7 +160,7 @@ bool ParadoxTable::checkStructure(const QByteArray &header, qint64 fileSize, QSt
     const char *h = header.constData();
     m_recordSize = qFromLittleEndian<quint16>(h);
     m_headerSize = qFromLittleEndian<quint16>(h + 2);
-    const int fileType = h[4];
+    const int fileType = quint8(h[4]);
     m_blockSize = int(quint8(h[5])) * 1024;
     m_recordCount = int(qFromLittleEndian<quint32>(h + 6));
     m_fileBlocks = qFromLittleEndian<quint16>(h + 0x0c);
@@ -170,7 +170,14 @@ bool ParadoxTable::checkStructure(const QByteArray &header, qint64 fileSize, QSt
     m_autoIncrement = qFromLittleEndian<quint32>(h + 0x49);
 
     if (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB) {
-        *error = damaged(QStringLiteral("nem Paradox tábla (fájltípus: %1)").arg(fileType));
+        // The other kinds of file a Paradox folder holds are its indexes.
+        const QString kind = fileType == 1 ? QStringLiteral("elsődleges index (.PX)")
+                             : fileType <= 8 ? QStringLiteral("másodlagos index")
+                                             : QStringLiteral("ismeretlen");
+        *error = damaged(QStringLiteral("nem Paradox tábla: a fejléce szerint a fájl típusa %1 (%2), egy tábláé "
+                                        "0 (kulcsos) vagy 2 (kulcs nélküli)")
+                             .arg(fileType)
+                             .arg(kind));
         return false;
     }
     const int infoStart = version >= 5 ? kDataHeader : kFixedHeader;

@@ -16,7 +16,7 @@ void archiveDatabase(Database &db, QWidget *owner)
 {
     QString error;
     if (!ensureArchiveFolder(&error)) {
-        HibaUzenet(error, owner);
+        HibaUzenet(QStringLiteral("Az archívumok mappája nem hozható létre\n") + error, owner);
         return;
     }
     FileDialogOptions options;
@@ -53,7 +53,7 @@ void archiveDatabase(Database &db, QWidget *owner)
         InfoUzenet(QStringLiteral("Archív állomány kész."), owner);
         break;
     case ArchiveResult::Failure::CannotCreate:
-        HibaUzenet(result.error, owner);
+        HibaUzenet(QStringLiteral("Az archív állomány nem hozható létre\n") + result.error, owner);
         break;
     case ArchiveResult::Failure::Adding:
         HibaUzenet(QStringLiteral("Hiba az archiválás közben\n") + result.error, owner);

@@ -203,7 +203,8 @@ void TestParadoxTable::damagedFileRefused_data()
     QTest::addColumn<QStringList>("expected"); // parts of the message; "#N" is the record expected
 
     QTest::newRow("cut short") << Damage::CutShort << QStringList{QStringLiteral("csonka"), QStringLiteral("#cut")};
-    QTest::newRow("not a table") << Damage::WrongFileType << QStringList{QStringLiteral("nem Paradox tábla")};
+    QTest::newRow("not a table") << Damage::WrongFileType
+                                 << QStringList{QStringLiteral("nem Paradox tábla"), QStringLiteral("típusa 154 (ismeretlen)")};
     QTest::newRow("fields do not add up") << Damage::RecordSizeMismatch
                                           << QStringList{QStringLiteral("nem egyezik a rekordhosszal")};
     QTest::newRow("block chain loops") << Damage::BlockLoop << QStringList{QStringLiteral("önmagába")};
@@ -237,7 +238,7 @@ void TestParadoxTable::damagedFileRefused()
         QVERIFY(QFile::resize(path, headerSize + 2 * blockSize + 100));
         expected.replace(1, QStringLiteral("%1. rekordnál").arg(2 * perBlock + 1));
         break;
-    case Damage::WrongFileType: QVERIFY(patch(path, 4, QByteArray(1, char(9)))); break;
+    case Damage::WrongFileType: QVERIFY(patch(path, 4, QByteArray(1, char(0x9a)))); break;
     case Damage::RecordSizeMismatch: QVERIFY(patch(path, 0, QByteArray(1, char(recordSize + 1)))); break;
     case Damage::BlockLoop: QVERIFY(patch(path, headerSize, QByteArray("\x01\x00", 2))); break;
     case Damage::MemoPastEnd: {

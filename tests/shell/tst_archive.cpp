@@ -1,6 +1,7 @@
 // The ZIP archive of the data folder, read back with libzip.
 
 #include "Archive.h"
+#include "Temporary.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include <zip.h>
+
+#include <sys/stat.h>
 
 using namespace lodrin;
 
@@ -53,9 +56,12 @@ QStringList readBack(const QString &zipPath, QHash<QString, QByteArray> *content
     return out;
 }
 
+// In code point order, whatever the locale.
 QStringList filesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -145,6 +151,61 @@ private slots:
             archiveDataFolder(data.path(), data.filePath(QStringLiteral("regiszter.sqlite/x.zip")));
         QCOMPARE(r.failure, ArchiveResult::Failure::CannotCreate);
         QVERIFY(!r.error.isEmpty());
+    }
+
+    void leftoversOfKilledRunsGoAndTemporariesAreNotPacked()
+    {
+        QTemporaryDir data, out;
+        writeFile(data.filePath(QStringLiteral("regiszter.sqlite")), "db");
+        // A newsletter list and an archive being written, or left by killed runs, in the data folder.
+        writeFile(data.filePath(QStringLiteral(".emil.DB.AbC123")), "partial list");
+        writeFile(data.filePath(QStringLiteral("Dok/.mentes.zip.Xy9876/mentes.zip")), "partial archive");
+        // Left in the archive folder by a killed archive: ours and the archiver's own beside it.
+        writeFile(out.filePath(QStringLiteral(".20261216.zip.AbC123")), "");
+        writeFile(out.filePath(QStringLiteral(".20261216.zip.AbC123.k2m9x0")), "partial");
+        writeFile(out.filePath(QStringLiteral(".20261216.zip.nincs1.q1w2e3")), "partial");
+        // Another archive running now, and files that only look alike.
+        const TemporaryFolder running(out.filePath(QStringLiteral(".20261217.zip.XXXXXX")));
+        QVERIFY(running.isValid());
+        writeFile(QDir(running.path()).filePath(QStringLiteral("20261217.zip.a1b2c3")), "being written");
+        writeFile(out.filePath(QStringLiteral(".20261216.zip")), "");
+        writeFile(out.filePath(QStringLiteral("20261216.zip.AbC123")), "");
+
+        const ArchiveResult r = archiveDataFolder(data.path(), out.filePath(QStringLiteral("a.zip")));
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(readBack(out.filePath(QStringLiteral("a.zip"))), QStringList{QStringLiteral("regiszter.sqlite 2")});
+        QStringList left{QStringLiteral(".20261216.zip"), QFileInfo(running.path()).fileName(),
+                         QStringLiteral("20261216.zip.AbC123"), QStringLiteral("a.zip")};
+        std::sort(left.begin(), left.end());
+        QCOMPARE(filesIn(out.path()), left);
+        QVERIFY(QFileInfo::exists(QDir(running.path()).filePath(QStringLiteral("20261217.zip.a1b2c3"))));
+    }
+
+    void theArchiveIsMadeWithTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << false << 0644;
+        QTest::newRow("027") << 027 << false << 0640;
+        QTest::newRow("022, an empty folder") << 022 << true << 0644;
+    }
+
+    void theArchiveIsMadeWithTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(bool, empty);
+        QFETCH(int, mode);
+        QTemporaryDir data, out;
+        if (!empty)
+            writeFile(data.filePath(QStringLiteral("regiszter.sqlite")), "db");
+        const mode_t old = ::umask(mode_t(mask));
+        const ArchiveResult r = archiveDataFolder(data.path(), out.filePath(QStringLiteral("a.zip")));
+        ::umask(old);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(out.filePath(QStringLiteral("a.zip"))).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
     }
 };
 

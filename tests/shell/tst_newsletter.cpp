@@ -1,11 +1,16 @@
 // The newsletter list: our table and the sender's Paradox file emil.DB.
 
+#include "Database.h"
+#include "FileSizeLimit.h"
 #include "Newsletter.h"
+#include "Temporary.h"
 #include "TestStore.h"
 
 #include <QDir>
 #include <QStringDecoder>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 extern "C" {
 #include <paradox.h>
@@ -19,7 +24,7 @@ namespace {
 // per record, "<null>" for a blank field.
 QStringList readParadox(const QString &path)
 {
-    pxdoc_t *doc = PX_new();
+    pxdoc_t *doc = PX_new2([](pxdoc_t *, int, const char *, void *) {}, nullptr, nullptr, nullptr);
     if (PX_open_file(doc, QFile::encodeName(path).constData()) < 0) {
         PX_delete(doc);
         return {QStringLiteral("!open")};
@@ -46,9 +51,9 @@ QStringList readParadox(const QString &path)
                 values.append(PX_get_data_alpha(doc, at, fields[i].px_flen, &value) > 0 ? cp1250.decode(QByteArray(value)) : QStringLiteral("<null>"));
                 if (value)
                     doc->free(doc, value);
-            } else if (fields[i].px_ftype == pxfShort) {
-                short v = 0;
-                values.append(PX_get_data_short(doc, at, 2, &v) > 0 ? QString::number(v) : QStringLiteral("<null>"));
+            } else if (fields[i].px_ftype == pxfLong) {
+                long v = 0;
+                values.append(PX_get_data_long(doc, at, 4, &v) > 0 ? QString::number(v) : QStringLiteral("<null>"));
             } else {
                 char v = 0;
                 values.append(PX_get_data_byte(doc, at, 1, &v) > 0 ? QString::number(int(v)) : QStringLiteral("<null>"));
@@ -62,7 +67,26 @@ QStringList readParadox(const QString &path)
     return out;
 }
 
-const QString kParadoxHeader = QStringLiteral("emil:1100 nev:1100 kuldve:91 csoport:32 vnev:150 knev:150 honap:32 nap:32");
+const QString kParadoxHeader = QStringLiteral("emil:1100 nev:1100 kuldve:91 csoport:44 vnev:150 knev:150 honap:44 nap:44");
+
+// In code point order, whatever the locale.
+QStringList filesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Sets the process's umask for a scope.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
+    ~Umask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
 
 } // namespace
 
@@ -105,7 +129,11 @@ private slots:
             QVERIFY(store.insert(QStringLiteral("ugyfel"), place(++n, p[0].toString(), p[1], p[2])) > 0);
 
         QString error;
-        QCOMPARE(rebuildNewsletterList(store.db, &error), std::optional<int>(int(list.size())));
+        QList<double> progress;
+        QCOMPARE(rebuildNewsletterList(store.db, &error, [&](double done) { progress.append(done); }),
+                 std::optional<int>(int(list.size())));
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QCOMPARE(progress.value(progress.size() - 1), 1.0);
         QCOMPARE(store.rows(QStringLiteral("SELECT emil, nev FROM emil ORDER BY rowid")), list);
         if (!list.isEmpty())
             QCOMPARE(store.rows(QStringLiteral("SELECT DISTINCT kuldve, csoport, vnev, knev, honap, nap FROM emil")),
@@ -130,6 +158,23 @@ private slots:
         QCOMPARE(sender.value(1), QStringLiteral("ős@x.hu|%1|0|0|<null>|<null>|0|0").arg(longName.left(100)));
     }
 
+    void aListOfSeveralBlocksReadsWhole()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 130) "
+                                          "INSERT INTO ugyfel (ugyfel, sorszam, ugyfel_nev, kapcs_emil) "
+                                          "SELECT i, i, 'Hely ' || i, 'h' || i || '@x.hu' FROM n")));
+        QString error;
+        QCOMPARE(rebuildNewsletterList(store.db, &error), std::optional<int>(130));
+        QStringList sender = readParadox(QDir(store.folder()).filePath(QStringLiteral("emil.DB")));
+        QCOMPARE(sender.takeFirst(), kParadoxHeader);
+        QStringList expected;
+        for (int i = 1; i <= 130; ++i)
+            expected.append(QStringLiteral("h%1@x.hu|Hely %1|0|0|<null>|<null>|0|0").arg(i));
+        QCOMPARE(sender, expected);
+    }
+
     void aListThatCannotBeWrittenStaysWhole()
     {
         test::TestStore store;
@@ -149,6 +194,102 @@ private slots:
         QCOMPARE(readParadox(paradox), before);
         QCOMPARE(QDir(store.folder()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("emil.DB"), QStringLiteral("regiszter.sqlite")}));
+    }
+
+    void theListAndTheFileChangeTogetherOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("reason"); // part of the message
+        QTest::newRow("a full disk") << "disk" << "emil.DB";
+        QTest::newRow("emil.DB cannot be replaced") << "replace" << "emil.DB";
+        QTest::newRow("the list cannot be committed") << "commit" << "FOREIGN KEY";
+    }
+
+    void theListAndTheFileChangeTogetherOrNotAtAll()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.insert(QStringLiteral("ugyfel"), place(1, QStringLiteral("Alma"), QStringLiteral("a@x.hu"), QVariant())) > 0);
+        QString error;
+        QVERIFY(rebuildNewsletterList(store.db, &error));
+        const QString paradox = QDir(store.folder()).filePath(QStringLiteral("emil.DB"));
+        // Enough places that emil.DB outgrows what the store needs for its part.
+        QVERIFY(store.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                          "INSERT INTO ugyfel (ugyfel, sorszam, ugyfel_nev, kapcs_emil) "
+                                          "SELECT i, i, 'H' || i, 'h' || i || '@x.hu' FROM n")));
+        if (failure == QLatin1String("replace")) {
+            QVERIFY(QFile::remove(paradox) && QDir().mkdir(paradox));
+            QFile inside(QDir(paradox).filePath(QStringLiteral("x")));
+            QVERIFY(inside.open(QIODevice::WriteOnly));
+        } else if (failure == QLatin1String("commit")) {
+            // A deferred foreign key that each new address breaks fails the commit only.
+            QVERIFY(store.exec(QStringList{
+                QStringLiteral("PRAGMA foreign_keys = ON"),
+                QStringLiteral("CREATE TABLE szulo (id INTEGER PRIMARY KEY)"),
+                QStringLiteral("CREATE TABLE gyerek (szulo INTEGER REFERENCES szulo (id) DEFERRABLE INITIALLY DEFERRED)"),
+                QStringLiteral("CREATE TRIGGER kotes AFTER INSERT ON emil BEGIN INSERT INTO gyerek VALUES (-1); END")}));
+        }
+        const QStringList listBefore = store.rows(QStringLiteral("SELECT emil FROM emil"));
+        const QStringList fileBefore = readParadox(paradox);
+        const QStringList folderBefore = filesIn(store.folder());
+        std::optional<int> result;
+        if (failure == QLatin1String("disk")) {
+            test::FileSizeLimit full(QFileInfo(Database::storePath(store.folder())).size() + 400 * 1024);
+            result = rebuildNewsletterList(store.db, &error);
+        } else {
+            result = rebuildNewsletterList(store.db, &error);
+        }
+        QCOMPARE(result, std::nullopt);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(store.rows(QStringLiteral("SELECT emil FROM emil")), listBefore);
+        QCOMPARE(readParadox(paradox), fileBefore);
+        QCOMPARE(filesIn(store.folder()), folderBefore);
+    }
+
+    void leftoversOfAKilledRunGo()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        const QDir folder(store.folder());
+        QFile killed(folder.filePath(QStringLiteral(".emil.DB.AbC123")));
+        QVERIFY(killed.open(QIODevice::WriteOnly));
+        killed.close();
+        const TemporaryFile running(folder.filePath(QStringLiteral(".emil.DB.XXXXXX")));
+        QVERIFY(running.isValid());
+        QFile other(folder.filePath(QStringLiteral(".emil.DB.hosszabb")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+
+        QString error;
+        QVERIFY2(rebuildNewsletterList(store.db, &error), qPrintable(error));
+        QStringList left{QStringLiteral(".emil.DB.hosszabb"), QFileInfo(running.path()).fileName(),
+                         QStringLiteral("emil.DB"), QStringLiteral("regiszter.sqlite")};
+        std::sort(left.begin(), left.end());
+        QCOMPARE(filesIn(store.folder()), left);
+    }
+
+    void theFileIsMadeWithTheUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("027") << 027 << 0640;
+    }
+
+    void theFileIsMadeWithTheUmask()
+    {
+        QFETCH(int, umask);
+        QFETCH(int, mode);
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        const Umask scope{mode_t(umask)};
+        QString error;
+        QVERIFY2(rebuildNewsletterList(store.db, &error), qPrintable(error));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(QDir(store.folder()).filePath(QStringLiteral("emil.DB"))).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
     }
 };
 

@@ -211,7 +211,8 @@ private slots:
         trigger("aArchival");
         const QStringList boxes = shown();
         QCOMPARE(boxes.size(), 1); // no dialog, only the error
-        QVERIFY2(boxes[0].startsWith(QStringLiteral("Error|Hiba|%1: ").arg(program(QStringLiteral("Archiv")))),
+        QVERIFY2(boxes[0].startsWith(QStringLiteral("Error|Hiba|Az archívumok mappája nem hozható létre\n%1: ")
+                                         .arg(program(QStringLiteral("Archiv")))),
                  qPrintable(boxes[0]));
         QVERIFY(m_store->db.isOpen());
     }
@@ -231,7 +232,7 @@ private slots:
     {
         QTest::addColumn<bool>("uncreatable");
         QTest::addColumn<QString>("start");
-        QTest::newRow("target cannot be created") << true << QString();
+        QTest::newRow("target cannot be created") << true << QStringLiteral("Az archív állomány nem hozható létre\n");
         QTest::newRow("a file needs Zip64") << false << QStringLiteral("Hiba az archiválás közben\n");
     }
 
@@ -310,6 +311,22 @@ private slots:
                                        .arg(count));
         QCOMPARE(m_store->count(QStringLiteral("emil")), count);
         QCOMPARE(m_launched, launched.isEmpty() ? QStringList() : QStringList{program(launched)});
+    }
+
+    void aListThatCannotBeMadeIsReportedAndNothingAsked()
+    {
+        addPlaces({QStringLiteral("a@x.hu")});
+        QVERIFY(QDir().mkpath(QDir(m_store->folder()).filePath(QStringLiteral("emil.DB/x"))));
+        open();
+        DialogSeam::queueAnswer(true);
+        trigger("aZiradadu");
+        const QStringList boxes = shown();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes[1].startsWith(QStringLiteral("Error|Hiba|Hiba a hírlevél adatbázis generálása közben\n%1: ")
+                                         .arg(QDir(m_store->folder()).filePath(QStringLiteral("emil.DB")))),
+                 qPrintable(boxes[1]));
+        QCOMPARE(m_store->count(QStringLiteral("emil")), 0);
+        QVERIFY(m_launched.isEmpty());
     }
 
     // ---- Help ---------------------------------------------------------------

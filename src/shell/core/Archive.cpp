@@ -1,12 +1,14 @@
 #include "Archive.h"
 
+#include "Newsletter.h"
 #include "Seged.h"
+#include "Temporary.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 
 #include <zip.h>
 
@@ -50,9 +52,21 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Whether a stored name is, or lies in, a temporary of the archive or of the
+// newsletter list: a file being written, or left by a run that was killed.
+bool isTemporary(const QString &name)
+{
+    static const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QStringLiteral("(%1)|(%2)").arg(QLatin1String(kArchiveTemporaryPattern),
+                                        QLatin1String(kNewsletterTemporaryPattern))));
+    const QStringList parts = name.split(QLatin1Char('/'));
+    return std::any_of(parts.begin(), parts.end(),
+                       [](const QString &part) { return temporary.match(part).hasMatch(); });
+}
+
 // Every file under `folder`, hidden and system ones included, sorted by
-// stored name; `skip` (canonical paths) are left out.
-std::vector<Entry> listFiles(const QString &folder, const QStringList &skip)
+// stored name; `skip` (a canonical path) and temporaries are left out.
+std::vector<Entry> listFiles(const QString &folder, const QString &skip)
 {
     std::vector<Entry> files;
     const QDir root(folder);
@@ -61,9 +75,10 @@ std::vector<Entry> listFiles(const QString &folder, const QStringList &skip)
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        if (skip.contains(info.canonicalFilePath()))
+        const QString name = root.relativeFilePath(info.filePath());
+        if ((!skip.isEmpty() && info.canonicalFilePath() == skip) || isTemporary(name))
             continue;
-        files.push_back({info.filePath(), root.relativeFilePath(info.filePath()), info.size()});
+        files.push_back({info.filePath(), name, info.size()});
     }
     std::sort(files.begin(), files.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
     return files;
@@ -171,22 +186,19 @@ ArchiveResult archiveDataFolder(const QString &dataFolder, const QString &zipPat
     };
 
     const QFileInfo target(zipPath);
-    // The archive is made under a name of its own beside the chosen one, so
-    // that an older archive of that name survives any failure.
-    QTemporaryFile partial(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!partial.open())
-        return fail(ArchiveResult::Failure::CannotCreate,
-                    QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(zipPath), partial.errorString()));
-    partial.close();
-    const QString partialPath = partial.fileName();
+    removeStaleTemporaries(target.absolutePath(), QString::fromLatin1(kArchiveTemporaryPattern));
+    // The archive is made in a folder of its own beside the chosen name, so
+    // that an older archive of that name survives any failure, and so that
+    // the archiver's own temporary file lies inside it too.
+    const TemporaryFolder partial(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    if (!partial.isValid())
+        return fail(ArchiveResult::Failure::CannotCreate, partial.errorString());
+    const QString partialPath = QDir(partial.path()).filePath(target.fileName());
 
     if (!QFileInfo(dataFolder).isDir())
         return fail(ArchiveResult::Failure::Adding,
                     QStringLiteral("Az adatmappa nem található: %1").arg(QDir::toNativeSeparators(dataFolder)));
-    QStringList skip{QFileInfo(partialPath).canonicalFilePath()};
-    if (target.exists())
-        skip.append(target.canonicalFilePath());
-    const std::vector<Entry> files = listFiles(dataFolder, skip);
+    const std::vector<Entry> files = listFiles(dataFolder, target.exists() ? target.canonicalFilePath() : QString());
     if (files.size() > size_t(kMaxEntries))
         return fail(ArchiveResult::Failure::Adding,
                     QStringLiteral("Túl sok fájl (%1): egy archívum legfeljebb %2 fájlt tárolhat.")
@@ -207,7 +219,7 @@ ArchiveResult archiveDataFolder(const QString &dataFolder, const QString &zipPat
             return fail(ArchiveResult::Failure::Adding, empty.errorString());
     } else {
         int code = 0;
-        zip_t *za = zip_open(QFile::encodeName(partialPath).constData(), ZIP_TRUNCATE, &code);
+        zip_t *za = zip_open(QFile::encodeName(partialPath).constData(), ZIP_CREATE | ZIP_EXCL, &code);
         if (!za)
             return fail(ArchiveResult::Failure::CannotCreate, zipError(code));
         for (const Entry &e : files) {
@@ -245,7 +257,6 @@ ArchiveResult archiveDataFolder(const QString &dataFolder, const QString &zipPat
     if (std::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(zipPath).constData()) != 0)
         return fail(ArchiveResult::Failure::Adding,
                     QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(zipPath), systemError()));
-    partial.setAutoRemove(false);
     syncPath(target.absolutePath(), O_RDONLY | O_DIRECTORY);
     result.entries = int(files.size());
     if (progress)

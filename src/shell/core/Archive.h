@@ -14,6 +14,10 @@ QString archiveFolder();
 bool ensureArchiveFolder(QString *error);
 // The name proposed for the archive of `day`: yyyymmdd.zip.
 QString proposedArchiveName(const QDate &day);
+// What an archive is written under before it takes its name (a regular
+// expression of whole names): `.NAME.zip.XXXXXX`, and the archiver's own
+// temporary beside one (`.NAME.zip.XXXXXX.xxxxxx`), which a killed run leaves.
+inline constexpr const char *kArchiveTemporaryPattern = R"(\..+\.zip\.[A-Za-z0-9]{6}(\.[a-z0-9]{6})?)";
 
 struct ArchiveResult
 {
@@ -30,7 +34,9 @@ struct ArchiveResult
 // written under a temporary name beside `zipPath`, synced, read back with
 // every entry's checksum checked, and only then renamed to `zipPath`: on
 // any failure no file is left under the temporary name and a file already
-// at `zipPath` is untouched. The archive itself is never packed.
+// at `zipPath` is untouched. The archive itself is never packed, nor the
+// temporaries of an archive or of the newsletter list; those that killed
+// runs left beside `zipPath` are removed first.
 // `progress` gets the share done, from 0 to 1.
 ArchiveResult archiveDataFolder(const QString &dataFolder, const QString &zipPath,
                                 const std::function<void(double)> &progress = {});
