@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,6 +75,22 @@ ReportDescription listReport()
     d.detail.height = 10;
     d.detail.elements = {text(Element::Kind::Field, 0, 1, 100, QStringLiteral("nev"))};
     return d;
+}
+
+// How much black a sample of Hungarian text leaves on white.
+double ink(const QFont &font)
+{
+    QImage image(1200, 200, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.drawText(QPointF(10, 120), QStringLiteral("Őrző Űrhajós Panzió"));
+    painter.end();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (const uchar *pixel = image.constScanLine(y), *end = pixel + image.width(); pixel != end; ++pixel)
+            sum += 255 - *pixel;
+    return sum;
 }
 
 RecordingCanvas record(const ReportDescription &d, RowSource &rows)
@@ -248,12 +266,14 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("FEJLÉC")));
     }
 
-    // The design faces resolve to installed faces that print ő and ű.
+    // The design faces resolve to installed faces that print ő and ű, whose
+    // bold is heavier (not only wider) and whose lines leave room for the
+    // accents of capitals (Ő, Ű) under the line above.
     void reportFaces_data()
     {
         QTest::addColumn<QString>("design");
         QTest::addColumn<QString>("installed");
-        QTest::newRow("Tahoma") << QStringLiteral("Tahoma") << QStringLiteral("Tahoma");
+        QTest::newRow("Tahoma") << QStringLiteral("Tahoma") << QStringLiteral("DejaVu Sans Condensed");
         QTest::newRow("Courier New") << QStringLiteral("Courier New") << QStringLiteral("Liberation Mono");
         QTest::newRow("Times New Roman") << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif");
     }
@@ -269,6 +289,9 @@ private slots:
         const QFontInfo bold(qtFont(ReportFont{design, 9, true}, 300));
         QCOMPARE(bold.family(), installed);
         QVERIFY2(bold.bold(), qPrintable(bold.styleName()));
+        const double heavier = ink(qtFont(ReportFont{design, 9, true}, 300)) / ink(font);
+        QVERIFY2(heavier > 1.3, qPrintable(QString::number(heavier)));
+        QVERIFY(ReportLayout::lineHeight(ReportFont{design, 9}) > 1.1 * 9 * 25.4 / 72);
     }
 };
 
