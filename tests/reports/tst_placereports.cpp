@@ -74,6 +74,32 @@ private slots:
         QVERIFY(shownBoxes().isEmpty());
     }
 
+    // A services memo longer than the page runs on to the next page, under
+    // the header and above the footer of each: every line once.
+    void longMemoRunsOnToTheNextPage()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 90; ++i)
+            lines.append(QStringLiteral("%1. szolgáltatás").arg(i));
+        addPlace(*m_store, 1, {{QStringLiteral("szolgaltatas"), lines.join(QLatin1Char('\n'))}});
+        auto places = openRegister(m_store->db);
+        QVERIFY(AdatlapNyomtat(m_store->db, *places, places->value(QStringLiteral("ugyfel")).toInt(), false, nullptr));
+        const ReportSeam::Run run = ReportSeam::takeRuns().value(0);
+        QCOMPARE(run.pages, 2);
+        QStringList printed;
+        for (const auto &page : run.contents) {
+            QVERIFY(page.find(QStringLiteral("Adatlap")));
+            const auto *footer = page.find(QStringLiteral("oldal: %1").arg(page.number));
+            QVERIFY(footer);
+            for (const auto &item : page.items)
+                if (item.text.endsWith(QStringLiteral(". szolgáltatás"))) {
+                    printed.append(item.text);
+                    QVERIFY(item.rect.bottom() <= footer->rect.top() - 8.5 + 1e-6);
+                }
+        }
+        QCOMPARE(printed, lines);
+    }
+
     // The register's filter text and flag are back after the data sheet,
     // however it ended.
     void registerFilterRestored_data()
