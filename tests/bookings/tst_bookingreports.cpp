@@ -9,12 +9,14 @@
 #include "ReportFonts.h"
 #include "ReportRun.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace lodrin;
 using namespace lodrin::test;
@@ -107,6 +109,10 @@ private slots:
             edits[0]->setSelectedSection(QDateTimeEdit::MonthSection);
             press(Qt::Key_Up);
             shown += QStringLiteral("|") + edits[0]->text();
+            // and so does the pop-up calendar.
+            shown += QStringLiteral("|") + edits[0]->calendarWidget()
+                                               ->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"))
+                                               ->text();
             edits[0]->setDate(QDate(2025, 9, 30));
             edits[1]->setDate(QDate(2025, 9, 1));
             if (close.isEmpty())
@@ -116,7 +122,7 @@ private slots:
         });
         QCOMPARE(IdoszakBeker(from, to), accepted);
         QCOMPARE(caption, QStringLiteral("Időszak megadása"));
-        QCOMPARE(shown, QStringLiteral("2025. március 1.|2025. április 1."));
+        QCOMPARE(shown, QStringLiteral("2025. Március 1.|2025. Április 1.|Április"));
         QCOMPARE(from, accepted ? QDate(2025, 9, 30) : QDate(2025, 3, 1));
         QCOMPARE(to, accepted ? QDate(2025, 9, 1) : QDate(2025, 3, 31));
     }
