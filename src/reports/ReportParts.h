@@ -10,11 +10,12 @@ class Database;
 
 // The agency's own data as every report prints it: the first row of
 // `tulajdonos` in `tulajdonos` order, `irszvaros` calculated as
-// irsz + ", " + varos with NULL read as empty (so ", " when both are empty).
+// irsz + ", " + varos with NULL read as empty (so ", " when both are empty);
+// all empty without a row.
 struct Agency
 {
     QString name;
-    QString irszvaros = QStringLiteral(", ");
+    QString irszvaros;
     QString cim;
     QString telefon;
 };

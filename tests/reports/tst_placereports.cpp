@@ -206,9 +206,10 @@ private slots:
         auto places = openRegister(m_store->db);
         QVERIFY(TeljesListaNyomtat(m_store->db, *places, false, nullptr));
         const QStringList texts = allTexts(ReportSeam::takeRuns().value(0));
-        QVERIFY(texts.contains(block.at(1)));
-        if (!block.at(0).isEmpty())
-            QVERIFY(texts.contains(block.at(0)));
+        for (const QString &value : block)
+            if (!value.isEmpty())
+                QVERIFY2(texts.contains(value), qPrintable(value));
+        QCOMPARE(texts.contains(QStringLiteral(", ")), !rows.isEmpty() && block.at(1) == QStringLiteral(", "));
     }
 
 private:
