@@ -26,7 +26,8 @@ bool readAgency(Database &db, Agency *agency, QString *error);
 
 namespace reportparts {
 
-// The maker's web address printed in every footer; set at build time.
+// The maker's web address printed in every footer; set at build time, empty
+// when it is not set.
 QString makerWebAddress();
 
 // The agency block between two rules, `width` mm wide from `x`; its height.

@@ -51,9 +51,19 @@ private slots:
         for (const QString &shown : {QStringLiteral("Hely 02"), QStringLiteral("00002"), QStringLiteral("Balaton"),
                                      QStringLiteral("Panzió"), QStringLiteral("Kapcsolat 2"), QStringLiteral("Cím adatok"),
                                      QStringLiteral("Tulajdonos, elérhetőség"), QStringLiteral("Egyéb"),
-                                     QStringLiteral("Lodrin"), QStringLiteral("oldal: 1"), QStringLiteral("qrUgyfel_reszl"),
-                                     reportparts::makerWebAddress()})
+                                     QStringLiteral("Lodrin"), QStringLiteral("oldal: 1"), QStringLiteral("qrUgyfel_reszl")})
             QVERIFY2(texts.contains(shown), qPrintable(shown));
+        // The footer's last line: the page, the maker's web address when the
+        // build names one (no placeholder otherwise), the report's name.
+        QStringList lastLine;
+        const auto *page = runs.first().contents.first().find(QStringLiteral("oldal: 1"));
+        for (const auto &item : runs.first().contents.first().items)
+            if (item.kind == report::RecordingCanvas::Item::Kind::Text && item.rect.top() == page->rect.top())
+                lastLine.append(item.text);
+        QStringList expectedLine{QStringLiteral("oldal: 1"), QStringLiteral("qrUgyfel_reszl")};
+        if (!reportparts::makerWebAddress().isEmpty())
+            expectedLine.insert(1, reportparts::makerWebAddress());
+        QCOMPARE(lastLine, expectedLine);
         QVERIFY(!texts.contains(QStringLiteral("Hely 01")));
         QVERIFY(!texts.contains(QStringLiteral("Hely 03")));
         QCOMPARE(places->recordCount(), 3);
@@ -175,12 +185,12 @@ private slots:
     }
 
     // The agency block: the first row in name order, postcode and city joined
-    // by ", " also when both are empty.
+    // by ", " also when both are empty; no row, nothing at all.
     void agencyBlock_data()
     {
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("block");
-        QTest::newRow("no row") << QStringList() << QStringList{QString(), QStringLiteral(", "), QString(), QString()};
+        QTest::newRow("no row") << QStringList() << QStringList{QString(), QString(), QString(), QString()};
         QTest::newRow("no postcode, no city")
             << QStringList{QStringLiteral("('Iroda Kft', NULL, NULL, 'Fő tér 1.', '06 1 234 5678')")}
             << QStringList{QStringLiteral("Iroda Kft"), QStringLiteral(", "), QStringLiteral("Fő tér 1."),
