@@ -43,6 +43,19 @@ bool isGrowing(const Element &e)
     return e.grows && e.wordWrap && e.anchor == Element::Anchor::Top;
 }
 
+// Where the texts of a band begin (or, run on to a new page, go on): the
+// space above its first text.
+double textTop(const Band &band, const Element &e, bool runOn)
+{
+    if (!runOn)
+        return e.rect.top();
+    double top = e.rect.top();
+    for (const Element &other : band.elements)
+        if (other.kind != Element::Kind::Rule && other.anchor == Element::Anchor::Top)
+            top = std::min(top, other.rect.top());
+    return std::max(0.0, top);
+}
+
 bool sameGroup(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
@@ -171,7 +184,8 @@ ReportLayout::BandLines ReportLayout::bandLines(const Band &band, int row)
 double ReportLayout::restHeight(const Band &band, const BandLines &lines, const Progress &from)
 {
     // Whole, the band keeps its height and grows with its texts; the rest of
-    // a band that ran on holds its remaining lines and what lies under them.
+    // a band that ran on holds the band's space above its texts, their
+    // remaining lines and what lies under them.
     double height = from.isEmpty() ? band.height : 0;
     for (int i = 0; i < band.elements.size(); ++i) {
         const Element &e = band.elements.at(i);
@@ -179,7 +193,7 @@ double ReportLayout::restHeight(const Band &band, const BandLines &lines, const 
             continue;
         const int left = int(lines.at(i).size()) - (from.isEmpty() ? 0 : from.at(i));
         const double below = band.height - e.rect.bottom();
-        height = std::max(height, (from.isEmpty() ? e.rect.top() : 0) + left * lineHeight(e.font) + below);
+        height = std::max(height, textTop(band, e, !from.isEmpty()) + left * lineHeight(e.font) + below);
     }
     return height;
 }
@@ -197,7 +211,7 @@ bool ReportLayout::split(const Band &band, const BandLines &lines, const Progres
             continue;
         }
         const int done = from.isEmpty() ? 0 : from.at(i);
-        const double top = from.isEmpty() ? e.rect.top() : 0;
+        const double top = textTop(band, e, !from.isEmpty());
         const int fit = std::max(0, int((room - top + kEpsilon) / lineHeight(e.font)));
         (*to)[i] = std::min(int(lines.at(i).size()), done + fit);
         more = more || to->at(i) > done;
@@ -216,7 +230,7 @@ void ReportLayout::drawBand(const Band &band, const BandLines &lines, const Prog
             const double lh = lineHeight(e.font);
             const int first = from.isEmpty() ? 0 : from.at(i);
             const int last = to.isEmpty() ? int(lines.at(i).size()) : to.at(i);
-            const double top = y + (from.isEmpty() ? e.rect.top() : 0);
+            const double top = y + textTop(band, e, !from.isEmpty());
             for (int line = first; line < last; ++line)
                 if (!lines.at(i).at(line).isEmpty())
                     canvas.text(QRectF(x + e.rect.left(), top + (line - first) * lh, e.rect.width(), lh),
