@@ -8,6 +8,7 @@
 #include "EditorBehaviour.h"
 #include "NotesReport.h"
 #include "NotesWindow.h"
+#include "ReportBoxes.h"
 #include "ReportFonts.h"
 #include "ReportRun.h"
 
@@ -388,6 +389,7 @@ void TestJournal::longNoteRunsOnOverPages()
             break;
         }
     QVERIFY(rule >= previous->rect.bottom() + 0.5);
+    QCOMPARE(labelsTooWide(TqrMegjegyzes(Agency{})), QStringList());
 }
 
 QTEST_MAIN(TestJournal)

@@ -5,6 +5,7 @@
 #include "GuiTest.h"
 #include "PlaceReports.h"
 #include "RegisterFixture.h"
+#include "ReportBoxes.h"
 #include "ReportFonts.h"
 #include "ReportParts.h"
 
@@ -108,6 +109,12 @@ private slots:
                 }
         }
         QCOMPARE(printed, lines);
+    }
+
+    void captionsFitTheirBoxes()
+    {
+        QCOMPARE(labelsTooWide(TqrUgyfel_reszl(Agency{})), QStringList());
+        QCOMPARE(labelsTooWide(TqrUgyfel(Agency{})), QStringList());
     }
 
     // The register's filter text and flag are back after the data sheet,
