@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
   libqscintilla2-qt6-dev libsqlite3-dev libzip-dev libsodium-dev pxlib-dev
   fonts-dejavu-core locales sqlite3
-  fonts-wine fonts-liberation2
+  fonts-dejavu-extra fonts-liberation2
   xvfb xauth x11-utils x11-apps imagemagick poppler-utils unzip xdg-utils
   weasyprint zip
 )

@@ -177,20 +177,21 @@ ReportDescription TqrFoglalas(const Agency &agency, const QString &periodLabel)
     d.internalName = QStringLiteral("qrUgyfel");
     const double w = d.contentWidth();
 
-    // Columns: left edge, width, caption, field, right-aligned.
-    struct Column { double x, width; const char *caption, *field; bool right; };
+    // Columns: left edge, width, caption, field, right-aligned, summed. The
+    // amounts hold 999 999 999 in bold; a larger one prints smaller.
+    struct Column { double x, width; const char *caption, *field; bool right, summed = false; };
     const Column columns[] = {
-        {0, 11, "id", "foglalaz", false},
-        {12, 40, "foglaló", "foglalo_nev", false},
-        {53, 19, "tól", "dat_tol", false},
-        {73, 19, "ig", "dat_ig", false},
-        {93, 7, "éj", "nap", true},
-        {101, 11, "gyerek", "letszam_gyerek", true},
-        {113, 11, "felnőtt", "letszam_felnott", true},
-        {126, 22, "fiz.mód", "fizmod_nev", false},
-        {149, 10, "jut.%", "jutalek", true},
-        {160, 15, "díj", "ossz_dij", true},
-        {176, 14, "jutalék", "ossz_jut", true},
+        {0, 10, "id", "foglalaz", false},
+        {11, 33, "foglaló", "foglalo_nev", false},
+        {45, 18, "tól", "dat_tol", false},
+        {64, 18, "ig", "dat_ig", false},
+        {83, 7, "éj", "nap", true},
+        {91, 10, "gyerek", "letszam_gyerek", true},
+        {102, 10, "felnőtt", "letszam_felnott", true},
+        {114, 19, "fiz.mód", "fizmod_nev", false},
+        {134, 9, "jut.%", "jutalek", true},
+        {144, 22, "díj", "ossz_dij", true, true},
+        {167, 23, "jutalék", "ossz_jut", true, true},
     };
 
     Band &h = d.pageHeader;
@@ -206,7 +207,7 @@ ReportDescription TqrFoglalas(const Agency &agency, const QString &periodLabel)
     h.height = 26.5;
 
     Band &b = d.detail;
-    b.height = 9;
+    b.height = 9.5; // the rule under the band clears the note's descenders
     for (const Column &c : columns)
         b.elements.append(field(c.x, 0.8, c.width, QString::fromLatin1(c.field), value,
                                 c.right ? Qt::AlignRight : Qt::AlignLeft));
@@ -217,8 +218,9 @@ ReportDescription TqrFoglalas(const Agency &agency, const QString &periodLabel)
     Band &s = d.summary;
     s.height = 6;
     s.elements.append(label(0, 1, 30, QStringLiteral("összesen"), caption));
-    s.elements.append(sum(160, 15, QStringLiteral("ossz_dij")));
-    s.elements.append(sum(176, 14, QStringLiteral("ossz_jut")));
+    for (const Column &c : columns)
+        if (c.summed)
+            s.elements.append(sum(c.x, c.width, QString::fromLatin1(c.field)));
     s.elements.append(ruleUnderBand(w));
 
     d.pageFooter = commonFooter(d);

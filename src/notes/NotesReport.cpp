@@ -49,7 +49,7 @@ ReportDescription TqrMegjegyzes(const Agency &agency)
     g.elements.append(ruleUnderBand(w));
 
     Band &b = d.detail;
-    b.height = 10;
+    b.height = 11; // a millimetre under the text: the rule clears its descenders
     b.elements.append(field(0, 1, 25, QStringLiteral("datum"), tahoma(9, true)));
     b.elements.append(field(27, 1, w - 27, QStringLiteral("rovid"), tahoma(9, true)));
     Element text = field(0, 5.5, w, QStringLiteral("megjegyzes"), tahoma(9));

@@ -42,15 +42,19 @@ void PainterCanvas::text(const QRectF &rect, const QString &text, const ReportFo
     m_painter.setPen(Qt::black);
     const QRectF box(px(rect.left()), px(rect.top()), px(rect.width()), px(rect.height()));
     const int flags = int(alignment) | Qt::TextSingleLine | Qt::TextDontClip;
-    // Accents over capitals reach above the line box: only a text too wide
-    // for its box is cut, and only at the sides.
-    if (QFontMetricsF(*it, m_painter.device()).horizontalAdvance(text) <= box.width()) {
+    const double advance = QFontMetricsF(*it, m_painter.device()).horizontalAdvance(text);
+    if (advance <= box.width()) {
         m_painter.drawText(box, flags, text);
         return;
     }
+    // The layout makes every text fit its box at its own resolution; what a
+    // coarser device adds by rounding is taken back by narrowing the text,
+    // never by cutting it.
+    const double scale = box.width() / advance;
     m_painter.save();
-    m_painter.setClipRect(box.adjusted(0, -box.height(), 0, box.height()), Qt::IntersectClip);
-    m_painter.drawText(box, flags, text);
+    m_painter.translate(box.left(), 0);
+    m_painter.scale(scale, 1);
+    m_painter.drawText(QRectF(0, box.top(), advance, box.height()), flags, text);
     m_painter.restore();
 }
 

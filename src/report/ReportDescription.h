@@ -43,7 +43,9 @@ struct Element
     QString field;
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
-    // Word-wrapped across `rect.width()`; with `grows` the band grows with the text.
+    // Word-wrapped across `rect.width()`; with `grows` the band grows with the
+    // text, over the next pages when it must. A text that does not wrap
+    // prints smaller when it is wider than its box.
     bool wordWrap = false;
     bool grows = false;
     Anchor anchor = Anchor::Top;

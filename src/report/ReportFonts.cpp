@@ -1,6 +1,5 @@
 #include "ReportFonts.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 
@@ -10,15 +9,8 @@ QStringList registerReportFonts()
 {
     static QStringList missing = [] {
         QStringList out;
-        bool tahoma = false;
-        for (const char *file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-            const QString path = QString::fromLatin1(file);
-            if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0)
-                tahoma = true;
-        }
-        if (!tahoma && !QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-            out.append(QStringLiteral("Tahoma"));
         const struct { const char *design, *free; } substitutes[] = {
+            {"Tahoma", "DejaVu Sans Condensed"},
             {"Courier New", "Liberation Mono"},
             {"Times New Roman", "Liberation Serif"},
         };

@@ -9,7 +9,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <optional>
+#include <cmath>
+#include <utility>
 
 namespace lodrin::report {
 namespace {
@@ -34,6 +35,25 @@ QPaintDevice *measureDevice()
 double toMm(double px)
 {
     return px * 25.4 / kMeasureDpi;
+}
+
+// Text that wraps and grows its band: it may run on over the next pages.
+bool isGrowing(const Element &e)
+{
+    return e.grows && e.wordWrap && e.anchor == Element::Anchor::Top;
+}
+
+// Where the texts of a band begin (or, run on to a new page, go on): the
+// space above its first text.
+double textTop(const Band &band, const Element &e, bool runOn)
+{
+    if (!runOn)
+        return e.rect.top();
+    double top = e.rect.top();
+    for (const Element &other : band.elements)
+        if (other.kind != Element::Kind::Rule && other.anchor == Element::Anchor::Top)
+            top = std::min(top, other.rect.top());
+    return std::max(0.0, top);
 }
 
 bool sameGroup(const QVariant &a, const QVariant &b)
@@ -73,6 +93,24 @@ int ReportLayout::field(const QString &name)
 double ReportLayout::lineHeight(const ReportFont &font)
 {
     return toMm(QFontMetricsF(qtFont(font, kMeasureDpi), measureDevice()).lineSpacing());
+}
+
+double ReportLayout::textWidth(const QString &text, const ReportFont &font)
+{
+    return toMm(QFontMetricsF(qtFont(font, kMeasureDpi), measureDevice()).horizontalAdvance(text));
+}
+
+ReportFont ReportLayout::fitted(const QString &text, const ReportFont &font, double width)
+{
+    const double natural = textWidth(text, font);
+    if (natural <= width + kEpsilon)
+        return font;
+    // Widths follow the size closely; the last steps make up for rounding.
+    ReportFont out = font;
+    out.points = std::floor(font.points * width / natural * 10) / 10;
+    while (out.points > 0.1 && textWidth(text, out) > width + kEpsilon)
+        out.points -= 0.1;
+    return out;
 }
 
 QStringList ReportLayout::wrap(const QString &text, const ReportFont &font, double width)
@@ -132,25 +170,77 @@ QString ReportLayout::elementText(const Element &e, int row, const Cursor &curso
     return QString();
 }
 
-double ReportLayout::bandHeight(const Band &band, int row)
+ReportLayout::BandLines ReportLayout::bandLines(const Band &band, int row)
 {
-    double height = band.height;
-    for (const Element &e : band.elements) {
-        if (!e.grows || !e.wordWrap || e.anchor != Element::Anchor::Top)
+    BandLines lines(band.elements.size());
+    for (int i = 0; i < band.elements.size(); ++i) {
+        const Element &e = band.elements.at(i);
+        if (isGrowing(e))
+            lines[i] = wrap(e.kind == Element::Kind::Field ? fieldText(e.field, row) : e.text, e.font, e.rect.width());
+    }
+    return lines;
+}
+
+double ReportLayout::restHeight(const Band &band, const BandLines &lines, const Progress &from)
+{
+    // Whole, the band keeps its height and grows with its texts; the rest of
+    // a band that ran on holds the band's space above its texts, their
+    // remaining lines and what lies under them.
+    double height = from.isEmpty() ? band.height : 0;
+    for (int i = 0; i < band.elements.size(); ++i) {
+        const Element &e = band.elements.at(i);
+        if (!isGrowing(e))
             continue;
-        const QString text = e.kind == Element::Kind::Field ? fieldText(e.field, row) : e.text;
-        const double textHeight = double(wrap(text, e.font, e.rect.width()).size()) * lineHeight(e.font);
-        height = std::max(height, band.height + e.rect.top() + textHeight - e.rect.bottom());
+        const int left = int(lines.at(i).size()) - (from.isEmpty() ? 0 : from.at(i));
+        const double below = band.height - e.rect.bottom();
+        height = std::max(height, textTop(band, e, !from.isEmpty()) + left * lineHeight(e.font) + below);
     }
     return height;
 }
 
-void ReportLayout::drawBand(const Band &band, double x, double y, double width, double height, int row,
-                            const Cursor &cursor, int pageNumber, PageCanvas &canvas)
+bool ReportLayout::split(const Band &band, const BandLines &lines, const Progress &from, double room, Progress *to)
 {
-    Q_UNUSED(width);
-    for (const Element &e : band.elements) {
-        const double top = e.anchor == Element::Anchor::Top ? y + e.rect.top() : y + height + e.rect.top();
+    to->fill(0, band.elements.size());
+    bool more = false;
+    for (int i = 0; i < band.elements.size(); ++i) {
+        const Element &e = band.elements.at(i);
+        if (!isGrowing(e)) {
+            const double reach = e.kind == Element::Kind::Rule ? e.rect.top() : e.rect.bottom();
+            if (from.isEmpty() && e.anchor == Element::Anchor::Top && reach > room + kEpsilon)
+                return false;
+            continue;
+        }
+        const int done = from.isEmpty() ? 0 : from.at(i);
+        const double top = textTop(band, e, !from.isEmpty());
+        const int fit = std::max(0, int((room - top + kEpsilon) / lineHeight(e.font)));
+        (*to)[i] = std::min(int(lines.at(i).size()), done + fit);
+        more = more || to->at(i) > done;
+    }
+    return more;
+}
+
+void ReportLayout::drawBand(const Band &band, const BandLines &lines, const Progress &from, const Progress &to,
+                            double x, double y, double height, int row, const Cursor &cursor, int pageNumber,
+                            PageCanvas &canvas)
+{
+    for (int i = 0; i < band.elements.size(); ++i) {
+        const Element &e = band.elements.at(i);
+        const Qt::Alignment horizontal = e.alignment & Qt::AlignHorizontal_Mask;
+        if (isGrowing(e)) {
+            const double lh = lineHeight(e.font);
+            const int first = from.isEmpty() ? 0 : from.at(i);
+            const int last = to.isEmpty() ? int(lines.at(i).size()) : to.at(i);
+            const double top = y + textTop(band, e, !from.isEmpty());
+            for (int line = first; line < last; ++line)
+                if (!lines.at(i).at(line).isEmpty())
+                    canvas.text(QRectF(x + e.rect.left(), top + (line - first) * lh, e.rect.width(), lh),
+                                lines.at(i).at(line), e.font, horizontal | Qt::AlignTop);
+            continue;
+        }
+        const bool bottom = e.anchor == Element::Anchor::Bottom;
+        if (bottom ? !to.isEmpty() : !from.isEmpty())
+            continue;
+        const double top = bottom ? y + height + e.rect.top() : y + e.rect.top();
         if (e.kind == Element::Kind::Rule) {
             canvas.rule(QPointF(x + e.rect.left(), top), e.rect.width(), e.thickness, e.color);
             continue;
@@ -158,20 +248,19 @@ void ReportLayout::drawBand(const Band &band, double x, double y, double width, 
         const QString text = elementText(e, row, cursor, pageNumber);
         if (text.isEmpty())
             continue;
-        const Qt::Alignment horizontal = e.alignment & Qt::AlignHorizontal_Mask;
         if (!e.wordWrap) {
-            canvas.text(QRectF(x + e.rect.left(), top, e.rect.width(), e.rect.height()), text, e.font,
-                        horizontal | Qt::AlignTop);
+            // A text wider than its box prints smaller, never cut.
+            canvas.text(QRectF(x + e.rect.left(), top, e.rect.width(), e.rect.height()), text,
+                        fitted(text, e.font, e.rect.width()), horizontal | Qt::AlignTop);
             continue;
         }
+        // A fixed box prints the lines that fit in it.
         const double lh = lineHeight(e.font);
-        const QStringList lines = wrap(text, e.font, e.rect.width());
-        // A fixed box prints the lines that fit in it; a growing one all of them.
-        const int shown = e.grows ? int(lines.size())
-                                  : std::min(int(lines.size()), std::max(1, int((e.rect.height() + kEpsilon) / lh)));
-        for (int i = 0; i < shown; ++i)
-            if (!lines.at(i).isEmpty())
-                canvas.text(QRectF(x + e.rect.left(), top + i * lh, e.rect.width(), lh), lines.at(i), e.font,
+        const QStringList boxLines = wrap(text, e.font, e.rect.width());
+        const int shown = std::min(int(boxLines.size()), std::max(1, int((e.rect.height() + kEpsilon) / lh)));
+        for (int line = 0; line < shown; ++line)
+            if (!boxLines.at(line).isEmpty())
+                canvas.text(QRectF(x + e.rect.left(), top + line * lh, e.rect.width(), lh), boxLines.at(line), e.font,
                             horizontal | Qt::AlignTop);
     }
 }
@@ -184,7 +273,6 @@ bool ReportLayout::atEnd(const Cursor &cursor)
 ReportLayout::Cursor ReportLayout::runPage(Cursor cursor, PageCanvas *canvas, int pageNumber)
 {
     const double left = m_desc.margins.left();
-    const double width = m_desc.contentWidth();
     const double columnWidth = m_desc.columnWidth();
     const double footerHeight = m_desc.pageFooter.isEmpty() ? 0 : m_desc.pageFooter.height;
     const double bottom = m_desc.pageSize.height() - m_desc.margins.bottom() - footerHeight;
@@ -195,29 +283,49 @@ ReportLayout::Cursor ReportLayout::runPage(Cursor cursor, PageCanvas *canvas, in
         canvas->beginPage(pageNumber);
     double bodyTop = m_desc.margins.top();
     if (!m_desc.pageHeader.isEmpty()) {
-        const double h = bandHeight(m_desc.pageHeader, headerRow);
+        const BandLines lines = bandLines(m_desc.pageHeader, headerRow);
+        const double h = restHeight(m_desc.pageHeader, lines, {});
         if (canvas)
-            drawBand(m_desc.pageHeader, left, bodyTop, width, h, headerRow, cursor, pageNumber, *canvas);
+            drawBand(m_desc.pageHeader, lines, {}, {}, left, bodyTop, h, headerRow, cursor, pageNumber, *canvas);
         bodyTop += h;
     }
 
     int column = 0;
     double y = bodyTop;
     // Places a band in the current column, moving to the next column when it
-    // does not fit; false when the page is full. A band taller than an empty
-    // column is placed anyway (and cut by the page), or the report never ends.
-    auto place = [&](const Band &band, int row, double bandWidth) -> std::optional<double> {
-        const double h = bandHeight(band, row);
-        while (y + h > bottom + kEpsilon && y > bodyTop + kEpsilon) {
-            if (++column >= m_desc.columns)
-                return std::nullopt;
+    // does not fit. A band taller than a column starts where it is and runs
+    // on, line by line, in the next columns and pages (the cursor says how
+    // far it got); one that cannot be cut into lines is placed anyway on an
+    // empty column, cut by the page, or the report would never end.
+    // False when the page is full before the band is done.
+    auto place = [&](const Band &band, int row) -> bool {
+        if (band.isEmpty())
+            return true;
+        const BandLines lines = bandLines(band, row);
+        Progress from = std::exchange(cursor.carried, {});
+        for (;;) {
+            const double rest = restHeight(band, lines, from);
+            const double room = bottom - y;
+            const double x = left + column * columnWidth;
+            const bool emptyColumn = y <= bodyTop + kEpsilon;
+            Progress to;
+            if (rest > room + kEpsilon && (emptyColumn || rest > bottom - bodyTop + kEpsilon)
+                && split(band, lines, from, room, &to)) {
+                if (canvas)
+                    drawBand(band, lines, from, to, x, y, room, row, cursor, pageNumber, *canvas);
+                from = to;
+            } else if (rest <= room + kEpsilon || emptyColumn) {
+                if (canvas)
+                    drawBand(band, lines, from, {}, x, y, rest, row, cursor, pageNumber, *canvas);
+                y += rest;
+                return true;
+            }
+            if (++column >= m_desc.columns) {
+                cursor.carried = from;
+                return false;
+            }
             y = bodyTop;
         }
-        const double x = left + column * columnWidth;
-        if (canvas)
-            drawBand(band, x, y, bandWidth, h, row, cursor, pageNumber, *canvas);
-        y += h;
-        return h;
     };
 
     while (!atEnd(cursor)) {
@@ -225,13 +333,13 @@ ReportLayout::Cursor ReportLayout::runPage(Cursor cursor, PageCanvas *canvas, in
             if (m_groupField >= 0) {
                 const QVariant group = m_rows.value(cursor.row, m_groupField);
                 if (!cursor.groupOpen || !sameGroup(group, cursor.group)) {
-                    if (!place(m_desc.groupHeader, cursor.row, columnWidth))
+                    if (!place(m_desc.groupHeader, cursor.row))
                         break;
                     cursor.group = group;
                     cursor.groupOpen = true;
                 }
             }
-            if (!m_desc.detail.isEmpty() && !place(m_desc.detail, cursor.row, columnWidth))
+            if (!place(m_desc.detail, cursor.row))
                 break;
             for (int f : std::as_const(m_sumFields)) {
                 const QVariant v = m_rows.value(cursor.row, f);
@@ -240,15 +348,18 @@ ReportLayout::Cursor ReportLayout::runPage(Cursor cursor, PageCanvas *canvas, in
             }
             ++cursor.row;
         } else {
-            if (!place(m_desc.summary, -1, columnWidth))
+            if (!place(m_desc.summary, -1))
                 break;
             cursor.summaryDone = true;
         }
     }
 
     if (canvas) {
-        if (!m_desc.pageFooter.isEmpty())
-            drawBand(m_desc.pageFooter, left, bottom, width, footerHeight, headerRow, cursor, pageNumber, *canvas);
+        if (!m_desc.pageFooter.isEmpty()) {
+            const BandLines lines = bandLines(m_desc.pageFooter, headerRow);
+            drawBand(m_desc.pageFooter, lines, {}, {}, left, bottom, footerHeight, headerRow, cursor, pageNumber,
+                     *canvas);
+        }
         canvas->endPage();
     }
     return cursor;

@@ -40,8 +40,18 @@ public:
     static QStringList wrap(const QString &text, const ReportFont &font, double width);
     // The height of one line of the font, in millimetres.
     static double lineHeight(const ReportFont &font);
+    // The width of a line of text in the font, in millimetres.
+    static double textWidth(const QString &text, const ReportFont &font);
+    // The font at the largest size (at most its own) that prints `text` in `width` mm.
+    static ReportFont fitted(const QString &text, const ReportFont &font, double width);
 
 private:
+    // Lines printed so far of each growing element of a band, by element
+    // index; empty before the band starts.
+    using Progress = QVector<int>;
+    // The lines of each growing element of a band for a row, by element index.
+    using BandLines = QVector<QStringList>;
+
     struct Cursor
     {
         int row = 0;
@@ -49,15 +59,24 @@ private:
         bool groupOpen = false;
         QHash<int, double> sums;
         bool summaryDone = false;
+        // The band that the previous page ended in the middle of.
+        Progress carried;
     };
 
     // Lays out (and with a canvas, draws) the page starting at `start`;
     // returns the state after it.
     Cursor runPage(Cursor cursor, PageCanvas *canvas, int pageNumber);
     bool atEnd(const Cursor &cursor);
-    double bandHeight(const Band &band, int row);
-    void drawBand(const Band &band, double x, double y, double width, double height, int row, const Cursor &cursor,
-                  int pageNumber, PageCanvas &canvas);
+    BandLines bandLines(const Band &band, int row);
+    // The height of the rest of a band after `from`: all of it when `from` is empty.
+    double restHeight(const Band &band, const BandLines &lines, const Progress &from);
+    // How far the lines of a band after `from` reach in `room` mm; false when
+    // not a line more fits, or (for a band's start) its other elements do not.
+    bool split(const Band &band, const BandLines &lines, const Progress &from, double room, Progress *to);
+    // Draws the part of a band from `from` to `to` (an empty `to`: to its end).
+    // Its other elements print with its start, those anchored to its bottom with its end.
+    void drawBand(const Band &band, const BandLines &lines, const Progress &from, const Progress &to, double x,
+                  double y, double height, int row, const Cursor &cursor, int pageNumber, PageCanvas &canvas);
     QString elementText(const Element &e, int row, const Cursor &cursor, int pageNumber);
     QString fieldText(const QString &field, int row);
     int field(const QString &name);

@@ -10,11 +10,12 @@ class Database;
 
 // The agency's own data as every report prints it: the first row of
 // `tulajdonos` in `tulajdonos` order, `irszvaros` calculated as
-// irsz + ", " + varos with NULL read as empty (so ", " when both are empty).
+// irsz + ", " + varos with NULL read as empty (so ", " when both are empty);
+// all empty without a row.
 struct Agency
 {
     QString name;
-    QString irszvaros = QStringLiteral(", ");
+    QString irszvaros;
     QString cim;
     QString telefon;
 };
@@ -25,7 +26,8 @@ bool readAgency(Database &db, Agency *agency, QString *error);
 
 namespace reportparts {
 
-// The maker's web address printed in every footer; set at build time.
+// The maker's web address printed in every footer; set at build time, empty
+// when it is not set.
 QString makerWebAddress();
 
 // The agency block between two rules, `width` mm wide from `x`; its height.

@@ -33,6 +33,11 @@ void openMakerPage(QWidget *owner)
     Elindit(QString::fromUtf8(maker::kWebPage), owner);
 }
 
+bool hasMakerPage()
+{
+    return *maker::kWebPage != '\0';
+}
+
 void startNewsProgram(QWidget *owner)
 {
     Elindit(outsideProgramPath(QStringLiteral("Deziveva")), owner);

@@ -13,8 +13,9 @@ void openHelp(QWidget *owner);
 void openDocumentation(QWidget *owner);
 // A letter to the maker's support address, subject "Lodrin program".
 void writeToMaker(QWidget *owner);
-// The maker's web page.
+// The maker's web page; a build may have none (hasMakerPage).
 void openMakerPage(QWidget *owner);
+bool hasMakerPage();
 // The news program, "Deziveva", started without waiting.
 void startNewsProgram(QWidget *owner);
 // The readme window (Tfrm_Readme) and the about box (Tfrm_Nevjegy), modal.

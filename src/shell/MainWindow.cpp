@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "Format.h"
+#include "HelpCommands.h"
 #include "Icons.h"
 #include "Look.h"
 #include "PlaceCommands.h"
@@ -165,6 +166,8 @@ void Tfrm_Main::createActions()
         if (row.needsPlace)
             m_placeActions.append(a);
     }
+    // A build without the maker's web page has no page to open.
+    m_actions.value(QStringLiteral("aHonlap"))->setEnabled(hasMakerPage());
 
     m_orders = new QActionGroup(this);
     m_orders->setExclusive(true);

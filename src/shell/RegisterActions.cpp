@@ -77,12 +77,14 @@ const RegisterAction kActions[] = {
      [](Tfrm_Main &w) { TeljesListaNyomtat(w.database(), w.places(), true, &w); }, "Teljes lista"},
     {"aNyomtatKep", "Teljes lista (név szerint)", kPrints, "Ctrl+K", IconId::Print, false,
      [](Tfrm_Main &w) { TeljesListaNyomtat(w.database(), w.places(), false, &w); }},
-    {"aNyomtat", "Adatlap", kPrints, "Shift+Ctrl+P", IconId::Print, true,
+    // The data sheet and the notes print also without a current place: key 0
+    // gives a page with the header and footer only.
+    {"aNyomtat", "Adatlap", kPrints, "Shift+Ctrl+P", IconId::Print, false,
      [](Tfrm_Main &w) { AdatlapNyomtat(w.database(), w.places(), currentPlace(w), true, &w); }, "Nyomtat (Adatlap)"},
-    {"aAdatlap", "Adatlap", kPrints, "Shift+Ctrl+K", IconId::Print, true,
+    {"aAdatlap", "Adatlap", kPrints, "Shift+Ctrl+K", IconId::Print, false,
      [](Tfrm_Main &w) { AdatlapNyomtat(w.database(), w.places(), currentPlace(w), false, &w); }},
 
-    {"aNyomMegjegyzes", "Megjegyzések", kPrints, "", std::nullopt, true,
+    {"aNyomMegjegyzes", "Megjegyzések", kPrints, "", std::nullopt, false,
      [](Tfrm_Main &w) { MegjegyzesNyomtat(w.database(), currentPlace(w), false, &w); }},
 
     {"aFoglalas", "Foglalások", kTools, "F4", IconId::Bookings, true,

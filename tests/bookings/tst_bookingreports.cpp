@@ -4,17 +4,25 @@
 
 #include "BookingReports.h"
 #include "BookingTest.h"
+#include "DatasetRows.h"
 #include "Mail.h"
 #include "PeriodDialog.h"
+#include "Query.h"
+#include "ReportBoxes.h"
 #include "ReportFonts.h"
+#include "ReportOutput.h"
 #include "ReportRun.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace lodrin;
 using namespace lodrin::test;
@@ -107,6 +115,10 @@ private slots:
             edits[0]->setSelectedSection(QDateTimeEdit::MonthSection);
             press(Qt::Key_Up);
             shown += QStringLiteral("|") + edits[0]->text();
+            // and so does the pop-up calendar.
+            shown += QStringLiteral("|") + edits[0]->calendarWidget()
+                                               ->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"))
+                                               ->text();
             edits[0]->setDate(QDate(2025, 9, 30));
             edits[1]->setDate(QDate(2025, 9, 1));
             if (close.isEmpty())
@@ -116,7 +128,7 @@ private slots:
         });
         QCOMPARE(IdoszakBeker(from, to), accepted);
         QCOMPARE(caption, QStringLiteral("Időszak megadása"));
-        QCOMPARE(shown, QStringLiteral("2025. március 1.|2025. április 1."));
+        QCOMPARE(shown, QStringLiteral("2025. Március 1.|2025. Április 1.|Április"));
         QCOMPARE(from, accepted ? QDate(2025, 9, 30) : QDate(2025, 3, 1));
         QCOMPARE(to, accepted ? QDate(2025, 9, 1) : QDate(2025, 3, 31));
     }
@@ -172,6 +184,62 @@ private slots:
         if (all.contains(QStringLiteral("00041")))
             QVERIFY(all.indexOf(QStringLiteral("00041")) < all.indexOf(QStringLiteral("00045")));
         QVERIFY(shownBoxes().isEmpty());
+    }
+
+    // No amount loses a digit: a total of 12 783 200 and amounts up to
+    // 99 999 999 999 print whole in their boxes, on the pages and in the PDF;
+    // the captions fit theirs as designed.
+    void amountsPrintWhole_data()
+    {
+        QTest::addColumn<QList<qint64>>("charges");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("12 783 200") << QList<qint64>{12000000, 783200} << QStringLiteral("12 783 200");
+        QTest::newRow("99 999 999 999") << QList<qint64>{99999999999} << QStringLiteral("99 999 999 999");
+    }
+    void amountsPrintWhole()
+    {
+        QFETCH(QList<qint64>, charges);
+        QFETCH(QString, total);
+        for (int i = 0; i < charges.size(); ++i)
+            QVERIFY(m_store->exec({QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel, dat_tol, dat_ig, nap, "
+                                                  "ossz_dij, ossz_jut) VALUES (%1, 1, '2026-01-0%1', '2026-01-09', 1, "
+                                                  "%2, %2)")
+                                       .arg(i + 1)
+                                       .arg(charges.at(i))}));
+        const QDate from(2026, 1, 1), to(2026, 1, 31);
+        QVERIFY(FoglalasListaNyomtat(m_store->db, 1, ListaKep, from, to));
+        const ReportSeam::Run run = ReportSeam::takeRuns().value(0);
+        int totals = 0;
+        for (const auto &item : run.contents.first().items) {
+            if (item.text == total)
+                ++totals;
+            if (item.kind == report::RecordingCanvas::Item::Kind::Text)
+                QVERIFY2(report::ReportLayout::textWidth(item.text, item.font) <= item.rect.width() + 1e-6,
+                         qPrintable(item.text));
+        }
+        // "díj" and "jutalék" in the summary, and in the detail of a single booking
+        const int times = charges.size() == 1 ? 4 : 2;
+        QCOMPARE(totals, times);
+        QCOMPARE(labelsTooWide(TqrFoglalas(Agency{}, periodLabel(from, to))), QStringList());
+        QCOMPARE(labelsTooWide(TqrFoglIgazol(Agency{})), QStringList());
+
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext is not installed");
+        Query query(m_store->db);
+        prepareFoglalasQuery(query, 1, from, to);
+        QVERIFY(query.open());
+        report::DatasetRows rows(query);
+        report::ReportLayout layout(TqrFoglalas(Agency{}, periodLabel(from, to)), rows, QDateTime::currentDateTime());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+        QString error;
+        QVERIFY2(report::writePdf(layout, pdf, &error), qPrintable(error));
+        QProcess p;
+        p.start(pdftotext, {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished());
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(text.count(total), times);
     }
 
     void printGoesToThePrinter()

@@ -8,6 +8,8 @@
 #include "EditorBehaviour.h"
 #include "NotesReport.h"
 #include "NotesWindow.h"
+#include "ReportBoxes.h"
+#include "ReportFonts.h"
 #include "ReportRun.h"
 
 #include <QAction>
@@ -48,6 +50,7 @@ class TestJournal : public QObject, public NotesFixture
     Q_OBJECT
 
 private slots:
+    void initTestCase() { report::registerReportFonts(); }
     void init() { QVERIFY(setUp()); }
     void cleanup() { tearDown(); }
 
@@ -61,6 +64,7 @@ private slots:
     void editorKeysFocusAndEditActions();
     void reportListsThePlaceNotesNewestFirst_data();
     void reportListsThePlaceNotesNewestFirst();
+    void longNoteRunsOnOverPages();
 };
 
 void TestJournal::listsThePlaceNotesNewestFirst()
@@ -337,6 +341,55 @@ void TestJournal::reportListsThePlaceNotesNewestFirst()
     QVERIFY(texts.contains(QStringLiteral("qrMegjegyzes"))); // the footer, with or without notes
     QCOMPARE(texts.contains(QStringLiteral("Napfény Panzió")), place == 1);
     QCOMPARE(texts.contains(QStringLiteral("2025. 03. 01.")), place == 1); // a date, shown as dates are
+}
+
+// A note of 200 lines runs on over the next pages under their header, every
+// line once and none on a footer; lines are a line's height apart and the
+// rule under the note clears its last line.
+void TestJournal::longNoteRunsOnOverPages()
+{
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines.append(QStringLiteral("%1. sor: Őrség, Űrhajó").arg(i));
+    QVERIFY(m_store->insert(QStringLiteral("ugyf_megj"),
+                            {{QStringLiteral("ugyfel"), 2}, {QStringLiteral("datum"), QDate(2025, 5, 1)},
+                             {QStringLiteral("rovid"), QStringLiteral("hosszú")},
+                             {QStringLiteral("megjegyzes"), lines.join(QLatin1Char('\n'))}}) > 0);
+    report::ReportSeam::activate();
+    QVERIFY(MegjegyzesNyomtat(m_store->db, 2, false, nullptr));
+    const QList<report::ReportSeam::Run> runs = report::ReportSeam::takeRuns();
+    report::ReportSeam::deactivate();
+    QCOMPARE(runs.size(), 1);
+    QVERIFY(runs.first().pages > 1);
+    QStringList printed;
+    const report::RecordingCanvas::Item *previous = nullptr;
+    for (const auto &page : runs.first().contents) {
+        QVERIFY(page.find(QStringLiteral("Megjegyzések")));
+        const auto *footer = page.find(QStringLiteral("oldal: %1").arg(page.number));
+        QVERIFY(footer);
+        const double footerTop = footer->rect.top() - 8.5; // its rule, the footer's first element
+        previous = nullptr;
+        for (const auto &item : page.items) {
+            if (!item.text.contains(QLatin1String(". sor: ")))
+                continue;
+            printed.append(item.text);
+            QVERIFY(item.rect.bottom() <= footerTop + 1e-6);
+            if (previous)
+                QVERIFY(item.rect.top() - previous->rect.top() > 1.1 * 9 * 25.4 / 72);
+            previous = &item;
+        }
+        QVERIFY(printed.size() > 0); // the note starts on the first page
+    }
+    QCOMPARE(printed, lines);
+    const auto &last = runs.first().contents.last();
+    double rule = 0;
+    for (const auto &item : last.items)
+        if (item.kind == report::RecordingCanvas::Item::Kind::Rule && item.rect.top() > previous->rect.top()) {
+            rule = item.rect.top();
+            break;
+        }
+    QVERIFY(rule >= previous->rect.bottom() + 0.5);
+    QCOMPARE(labelsTooWide(TqrMegjegyzes(Agency{})), QStringList());
 }
 
 QTEST_MAIN(TestJournal)

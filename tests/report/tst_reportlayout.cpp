@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,6 +75,22 @@ ReportDescription listReport()
     d.detail.height = 10;
     d.detail.elements = {text(Element::Kind::Field, 0, 1, 100, QStringLiteral("nev"))};
     return d;
+}
+
+// How much black a sample of Hungarian text leaves on white.
+double ink(const QFont &font)
+{
+    QImage image(1200, 200, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.drawText(QPointF(10, 120), QStringLiteral("Őrző Űrhajós Panzió"));
+    painter.end();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (const uchar *pixel = image.constScanLine(y), *end = pixel + image.width(); pixel != end; ++pixel)
+            sum += 255 - *pixel;
+    return sum;
 }
 
 RecordingCanvas record(const ReportDescription &d, RowSource &rows)
@@ -160,20 +178,124 @@ private slots:
         QCOMPARE(printed.join(QLatin1Char(' ')), longText);
     }
 
-    // A band taller than a whole page is printed on a page of its own, cut,
-    // and the report still ends.
-    void bandTallerThanPageEnds()
+    // A band that does not fit the rest of the page moves whole to the next
+    // one; a band taller than a page starts where it is and runs on over the
+    // next pages, line by line, under their header and above their footer,
+    // every line once; the rule under it and the next row follow its end.
+    void longBandRunsOnOverPages_data()
     {
+        QTest::addColumn<int>("rowsBefore");
+        QTest::addColumn<QList<int>>("memoLines"); // of the memos side by side
+        QTest::addColumn<int>("firstPage");        // where the long band starts
+        QTest::addColumn<int>("pages");
+        QTest::newRow("fits the next page") << 20 << QList<int>{30} << 2 << 2;
+        QTest::newRow("200 lines") << 1 << QList<int>{200} << 1 << 3;
+        QTest::newRow("two memos, 90 and 10 lines") << 20 << QList<int>{90, 10} << 1 << 3;
+    }
+    void longBandRunsOnOverPages()
+    {
+        QFETCH(int, rowsBefore);
+        QFETCH(QList<int>, memoLines);
+        QFETCH(int, firstPage);
+        QFETCH(int, pages);
         ReportDescription d = listReport();
-        Element memo = text(Element::Kind::Field, 0, 5, 20, QStringLiteral("memo"));
-        memo.wordWrap = true;
-        memo.grows = true;
-        d.detail.elements.append(memo);
-        Rows rows({QStringLiteral("nev"), QStringLiteral("memo")},
-                  {{QStringLiteral("a"), QString(QStringLiteral("szó ")).repeated(800)}, {QStringLiteral("b"), QString()}});
+        QStringList fields{QStringLiteral("nev")};
+        QVariantList longRow{QStringLiteral("hosszú")};
+        QStringList expected;
+        for (int m = 0; m < memoLines.size(); ++m) {
+            fields.append(QStringLiteral("memo%1").arg(m));
+            Element memo = text(Element::Kind::Field, 100.0 * m, 5, 90, fields.last());
+            memo.wordWrap = true;
+            memo.grows = true;
+            d.detail.elements.append(memo);
+            QStringList lines;
+            for (int i = 1; i <= memoLines.at(m); ++i)
+                lines.append(QStringLiteral("%1/%2. sor").arg(m).arg(i));
+            longRow.append(lines.join(QLatin1Char('\n')));
+            expected += lines;
+        }
+        d.detail.elements.append(rule(-0.5, Element::Anchor::Bottom));
+        QList<QVariantList> rows;
+        for (int i = 0; i < rowsBefore; ++i)
+            rows.append({QStringLiteral("sor%1").arg(i)});
+        rows.append(longRow);
+        rows.append({QStringLiteral("utána")});
+        Rows source(fields, rows);
+
+        const RecordingCanvas canvas = record(d, source);
+        QCOMPARE(canvas.pages().size(), pages);
+        const double bodyBottom = 297 - 10 - 10;
+        QStringList printed;
+        int rules = 0;
+        double lastLineBottom = 0;
+        for (const RecordingCanvas::Page &page : canvas.pages()) {
+            QVERIFY(page.find(QStringLiteral("FEJLÉC")));
+            QVERIFY(page.find(QStringLiteral("oldal: %1").arg(page.number)));
+            for (const auto &item : page.items) {
+                if (item.text.startsWith(QLatin1String("oldal: ")))
+                    continue;
+                QVERIFY2(item.rect.top() + (item.kind == RecordingCanvas::Item::Kind::Text ? item.rect.height() : 0)
+                             <= bodyBottom + 1e-6,
+                         qPrintable(item.text)); // nothing on the footer
+                if (item.text.contains(QLatin1String(". sor"))) {
+                    printed.append(item.text);
+                    lastLineBottom = item.rect.bottom();
+                    if (printed.size() == 1)
+                        QCOMPARE(page.number, firstPage);
+                } else if (item.kind == RecordingCanvas::Item::Kind::Rule) {
+                    ++rules;
+                    if (rules == rowsBefore + 1) // the long band's rule: under its last line
+                        QVERIFY(page.number == pages && item.rect.top() >= lastLineBottom);
+                }
+            }
+        }
+        // Each page holds the first memo's lines, then the second's.
+        const auto key = [](const QString &line) {
+            return std::pair(line.section(QLatin1Char('/'), 0, 0).toInt(),
+                             line.section(QLatin1Char('/'), 1).section(QLatin1Char('.'), 0, 0).toInt());
+        };
+        std::stable_sort(printed.begin(), printed.end(),
+                         [&](const QString &a, const QString &b) { return key(a) < key(b); });
+        QCOMPARE(printed, expected);
+        QCOMPARE(rules, rowsBefore + 2);
+        QVERIFY(canvas.pages().last().find(QStringLiteral("utána")));
+        // Laid out a page at a time, a page in the middle of the band draws the same.
+        ReportLayout stepwise(d, source, QDateTime(QDate(2026, 3, 5), QTime(14, 7)));
+        stepwise.layoutAll();
+        QCOMPARE(stepwise.pagesLaidOut(), pages);
+        RecordingCanvas again;
+        QVERIFY(stepwise.drawPage(pages - 2, again));
+        QCOMPARE(again.pages().first().texts(), canvas.pages().at(pages - 2).texts());
+    }
+
+    // A text that does not wrap is never cut: wider than its box, it prints
+    // smaller, and only then.
+    void textsFitTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("fits") << QStringLiteral("783 200") << false;
+        QTest::newRow("12 783 200") << QStringLiteral("12 783 200") << true;
+        QTest::newRow("99 999 999 999") << QStringLiteral("99 999 999 999") << true;
+    }
+    void textsFitTheirBoxes()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, smaller);
+        ReportDescription d = listReport();
+        Element amount = text(Element::Kind::Field, 160, 1, 15, QStringLiteral("nev"));
+        amount.font = ReportFont{QStringLiteral("Tahoma"), 8, true};
+        amount.alignment = Qt::AlignRight;
+        d.detail.elements = {amount};
+        Rows rows({QStringLiteral("nev")}, {{value}});
         const RecordingCanvas canvas = record(d, rows);
-        QCOMPARE(canvas.pages().size(), 2);
-        QVERIFY(canvas.pages().at(1).find(QStringLiteral("b")));
+        const RecordingCanvas::Item *item = canvas.pages().first().find(value);
+        QVERIFY(item);
+        QVERIFY(ReportLayout::textWidth(value, item->font) <= 15 + 1e-6);
+        QCOMPARE(item->font.points < 8, smaller);
+        QVERIFY(item->font.points > 5);
+        QCOMPARE(item->font.bold, true);
+        QCOMPARE(item->rect, QRectF(170, 31, 15, 4));
     }
 
     // Columns fill top to bottom before the next; a new page after the last.
@@ -248,12 +370,14 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("FEJLÉC")));
     }
 
-    // The design faces resolve to installed faces that print ő and ű.
+    // The design faces resolve to installed faces that print ő and ű, whose
+    // bold is heavier (not only wider) and whose lines leave room for the
+    // accents of capitals (Ő, Ű) under the line above.
     void reportFaces_data()
     {
         QTest::addColumn<QString>("design");
         QTest::addColumn<QString>("installed");
-        QTest::newRow("Tahoma") << QStringLiteral("Tahoma") << QStringLiteral("Tahoma");
+        QTest::newRow("Tahoma") << QStringLiteral("Tahoma") << QStringLiteral("DejaVu Sans Condensed");
         QTest::newRow("Courier New") << QStringLiteral("Courier New") << QStringLiteral("Liberation Mono");
         QTest::newRow("Times New Roman") << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif");
     }
@@ -269,6 +393,9 @@ private slots:
         const QFontInfo bold(qtFont(ReportFont{design, 9, true}, 300));
         QCOMPARE(bold.family(), installed);
         QVERIFY2(bold.bold(), qPrintable(bold.styleName()));
+        const double heavier = ink(qtFont(ReportFont{design, 9, true}, 300)) / ink(font);
+        QVERIFY2(heavier > 1.3, qPrintable(QString::number(heavier)));
+        QVERIFY(ReportLayout::lineHeight(ReportFont{design, 9}) > 1.1 * 9 * 25.4 / 72);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "GuiTest.h"
 #include "PlaceReports.h"
 #include "RegisterFixture.h"
+#include "ReportBoxes.h"
 #include "ReportFonts.h"
 #include "ReportParts.h"
 
@@ -51,9 +52,19 @@ private slots:
         for (const QString &shown : {QStringLiteral("Hely 02"), QStringLiteral("00002"), QStringLiteral("Balaton"),
                                      QStringLiteral("Panzió"), QStringLiteral("Kapcsolat 2"), QStringLiteral("Cím adatok"),
                                      QStringLiteral("Tulajdonos, elérhetőség"), QStringLiteral("Egyéb"),
-                                     QStringLiteral("Lodrin"), QStringLiteral("oldal: 1"), QStringLiteral("qrUgyfel_reszl"),
-                                     reportparts::makerWebAddress()})
+                                     QStringLiteral("Lodrin"), QStringLiteral("oldal: 1"), QStringLiteral("qrUgyfel_reszl")})
             QVERIFY2(texts.contains(shown), qPrintable(shown));
+        // The footer's last line: the page, the maker's web address when the
+        // build names one (no placeholder otherwise), the report's name.
+        QStringList lastLine;
+        const auto *page = runs.first().contents.first().find(QStringLiteral("oldal: 1"));
+        for (const auto &item : runs.first().contents.first().items)
+            if (item.kind == report::RecordingCanvas::Item::Kind::Text && item.rect.top() == page->rect.top())
+                lastLine.append(item.text);
+        QStringList expectedLine{QStringLiteral("oldal: 1"), QStringLiteral("qrUgyfel_reszl")};
+        if (!reportparts::makerWebAddress().isEmpty())
+            expectedLine.insert(1, reportparts::makerWebAddress());
+        QCOMPARE(lastLine, expectedLine);
         QVERIFY(!texts.contains(QStringLiteral("Hely 01")));
         QVERIFY(!texts.contains(QStringLiteral("Hely 03")));
         QCOMPARE(places->recordCount(), 3);
@@ -72,6 +83,38 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("oldal: 1")));
         QVERIFY(!texts.contains(QStringLiteral("Cím adatok")));
         QVERIFY(shownBoxes().isEmpty());
+    }
+
+    // A services memo longer than the page runs on to the next page, under
+    // the header and above the footer of each: every line once.
+    void longMemoRunsOnToTheNextPage()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 90; ++i)
+            lines.append(QStringLiteral("%1. szolgáltatás").arg(i));
+        addPlace(*m_store, 1, {{QStringLiteral("szolgaltatas"), lines.join(QLatin1Char('\n'))}});
+        auto places = openRegister(m_store->db);
+        QVERIFY(AdatlapNyomtat(m_store->db, *places, places->value(QStringLiteral("ugyfel")).toInt(), false, nullptr));
+        const ReportSeam::Run run = ReportSeam::takeRuns().value(0);
+        QCOMPARE(run.pages, 2);
+        QStringList printed;
+        for (const auto &page : run.contents) {
+            QVERIFY(page.find(QStringLiteral("Adatlap")));
+            const auto *footer = page.find(QStringLiteral("oldal: %1").arg(page.number));
+            QVERIFY(footer);
+            for (const auto &item : page.items)
+                if (item.text.endsWith(QStringLiteral(". szolgáltatás"))) {
+                    printed.append(item.text);
+                    QVERIFY(item.rect.bottom() <= footer->rect.top() - 8.5 + 1e-6);
+                }
+        }
+        QCOMPARE(printed, lines);
+    }
+
+    void captionsFitTheirBoxes()
+    {
+        QCOMPARE(labelsTooWide(TqrUgyfel_reszl(Agency{})), QStringList());
+        QCOMPARE(labelsTooWide(TqrUgyfel(Agency{})), QStringList());
     }
 
     // The register's filter text and flag are back after the data sheet,
@@ -149,12 +192,12 @@ private slots:
     }
 
     // The agency block: the first row in name order, postcode and city joined
-    // by ", " also when both are empty.
+    // by ", " also when both are empty; no row, nothing at all.
     void agencyBlock_data()
     {
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("block");
-        QTest::newRow("no row") << QStringList() << QStringList{QString(), QStringLiteral(", "), QString(), QString()};
+        QTest::newRow("no row") << QStringList() << QStringList{QString(), QString(), QString(), QString()};
         QTest::newRow("no postcode, no city")
             << QStringList{QStringLiteral("('Iroda Kft', NULL, NULL, 'Fő tér 1.', '06 1 234 5678')")}
             << QStringList{QStringLiteral("Iroda Kft"), QStringLiteral(", "), QStringLiteral("Fő tér 1."),
@@ -180,9 +223,10 @@ private slots:
         auto places = openRegister(m_store->db);
         QVERIFY(TeljesListaNyomtat(m_store->db, *places, false, nullptr));
         const QStringList texts = allTexts(ReportSeam::takeRuns().value(0));
-        QVERIFY(texts.contains(block.at(1)));
-        if (!block.at(0).isEmpty())
-            QVERIFY(texts.contains(block.at(0)));
+        for (const QString &value : block)
+            if (!value.isEmpty())
+                QVERIFY2(texts.contains(value), qPrintable(value));
+        QCOMPARE(texts.contains(QStringLiteral(", ")), !rows.isEmpty() && block.at(1) == QStringLiteral(", "));
     }
 
 private:

@@ -424,6 +424,28 @@ private slots:
         QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Barack")); // the place stays current
     }
 
+    // Without a current place the data sheet and the notes still print, for
+    // key 0: a page with the header and footer only.
+    void placeReportsRunOnAnEmptyRegister()
+    {
+        report::ReportSeam::activate();
+        open();
+        for (const char *name : {"aAdatlap", "aNyomtat", "aNyomMegjegyzes"}) {
+            QVERIFY2(m_window->action(QString::fromLatin1(name))->isEnabled(), name);
+            m_window->action(QString::fromLatin1(name))->trigger();
+        }
+        const QList<report::ReportSeam::Run> runs = report::ReportSeam::takeRuns();
+        report::ReportSeam::deactivate();
+        QCOMPARE(runs.size(), 3);
+        for (const report::ReportSeam::Run &run : runs) {
+            QCOMPARE(run.pages, 1);
+            const QStringList texts = run.contents.first().texts();
+            QVERIFY2(texts.contains(run.title) && texts.contains(QStringLiteral("oldal: 1")), qPrintable(run.title));
+            QVERIFY(!texts.contains(QStringLiteral("Cím adatok")));
+        }
+        QVERIFY(DialogSeam::takeShown().isEmpty());
+    }
+
     void filterAndExportWorkOnTheRegister()
     {
         QVERIFY(m_store->exec(places({{QStringLiteral("Alma"), QStringLiteral("I")}, {QStringLiteral("Barack"), QStringLiteral("N")}})));

@@ -6,6 +6,7 @@
 #include "DataGrid.h"
 #include "Dialogs.h"
 #include "GuiTest.h"
+#include "HelpCommands.h"
 #include "Launcher.h"
 #include "MainWindow.h"
 #include "MakerInfo.h"
@@ -340,7 +341,6 @@ private slots:
         QTest::newRow("news") << "aDeziveva" << "Deziveva";
         QTest::newRow("letter") << "aLevel"
                                 << QStringLiteral("mailto:%1?subject=Lodrin program").arg(QLatin1String(maker::kSupportAddress));
-        QTest::newRow("home page") << "aHonlap" << QString::fromLatin1(maker::kWebPage);
     }
 
     void helpActionsOpenTheirTargets()
@@ -351,6 +351,15 @@ private slots:
         m_window->action(action)->trigger();
         const bool absolute = target.startsWith(QLatin1String("mailto:")) || target.contains(QLatin1String("://"));
         QCOMPARE(m_launched, QStringList{absolute ? target : program(target)});
+    }
+
+    // The maker's web page opens when the build names one; without it the
+    // action is off and opens nothing (not the program folder).
+    void homePageOnlyWithAnAddress()
+    {
+        open();
+        m_window->action(QStringLiteral("aHonlap"))->trigger();
+        QCOMPARE(m_launched, hasMakerPage() ? QStringList{QString::fromLatin1(maker::kWebPage)} : QStringList{});
     }
 
     void functionKeysOpenHelpReadmeAndAbout()
