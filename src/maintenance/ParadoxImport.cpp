@@ -4,6 +4,7 @@
 #include "DataFolder.h"
 #include "Maintenance.h"
 #include "ParadoxTable.h"
+#include "Password.h"
 #include "Schema.h"
 #include "Temporary.h"
 
@@ -24,7 +25,10 @@ namespace {
 using paradox::ParadoxTable;
 
 const QString kSummaryFile = QStringLiteral("atvetel.txt");
+// Lines of each list of the summary that the log shows; the file holds them all.
+constexpr int kLoggedLines = 100;
 const QString kUsers = QStringLiteral("felhasznalo");
+const QString kPassword = QStringLiteral("jelszo");
 const QString kPlaces = QStringLiteral("ugyfel");
 // The tables whose rows belong to a place through their `ugyfel` column.
 const QStringList kPlaceRows{QStringLiteral("foglalas"), QStringLiteral("ugyf_megj"), QStringLiteral("megj")};
@@ -60,13 +64,70 @@ struct TableResult
     QStringList missing;   // columns the old table lacks, left blank
 };
 
+// One list of the summary. A damaged folder can list millions of rows, so
+// its lines go to a file of their own in the new folder as they come, and
+// are copied into the summary at the end.
+class SummaryList
+{
+public:
+    explicit SummaryList(const QString &title) : m_title(title) {}
+
+    bool open(const QString &path, QString *error)
+    {
+        m_file.setFileName(path);
+        if (m_file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+            return true;
+        *error = QStringLiteral("Az összesítő nem írható: %1").arg(m_file.errorString());
+        return false;
+    }
+
+    bool add(const QString &item, QString *error)
+    {
+        const QByteArray line = QStringLiteral("  %1\n").arg(item).toUtf8();
+        ++m_count;
+        if (m_file.write(line) == line.size())
+            return true;
+        *error = QStringLiteral("Az összesítő nem írható: %1").arg(m_file.errorString());
+        return false;
+    }
+
+    // The title with the count, then every line, into `out`; the first
+    // kLoggedLines into `log` as well. The list's own file goes.
+    bool moveTo(QFile &out, QStringList &log, QString *error)
+    {
+        const QString title = QStringLiteral("%1: %2").arg(m_title).arg(m_count);
+        log << QString() << title;
+        bool ok = out.write('\n' + title.toUtf8() + '\n') >= 0 && m_file.flush() && m_file.seek(0);
+        for (int i = 0; ok && i < kLoggedLines && !m_file.atEnd(); ++i)
+            log << QString::fromUtf8(m_file.readLine()).chopped(1);
+        if (m_count > kLoggedLines)
+            log << QStringLiteral("  … és további %1 sor: a teljes lista az %2 fájlban olvasható.").arg(m_count - kLoggedLines).arg(kSummaryFile);
+        QByteArray chunk;
+        for (ok = ok && m_file.seek(0); ok && !(chunk = m_file.read(1 << 20)).isEmpty();)
+            ok = out.write(chunk) == chunk.size();
+        if (!ok || !m_file.remove()) {
+            *error = QStringLiteral("Az összesítő nem írható: %1")
+                         .arg((out.error() != QFileDevice::NoError ? out : m_file).errorString());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString m_title;
+    QFile m_file;
+    qint64 m_count = 0;
+};
+
 class Importer
 {
 public:
     Importer(MaintenanceFeedback &feedback, const QString &from) : m_feedback(feedback), m_from(from)
     {
         // Names match without regard to case: UGYFEL.DB, ugyfel.db and Ugyfel.DB are one table.
-        for (const QString &name : m_from.entryList(QDir::Files))
+        // Folders, pipes and broken links are listed too: what stands in a
+        // table's place is refused by name, never taken for a missing table.
+        for (const QString &name : m_from.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
             m_files.insert(name.toLower(), name);
     }
 
@@ -75,8 +136,10 @@ public:
         return m_files.value(table + QLatin1String(extension));
     }
 
-    bool run(QSqlDatabase &db, QString *error);
-    QStringList summary(const QString &from, const QString &to) const;
+    // Builds the tables into `db` and the summary's lists beside it in `folder`.
+    bool run(QSqlDatabase &db, const QString &folder, QString *error);
+    // Writes the summary to `path`, the lines the log shows into `log`.
+    bool writeSummary(const QString &path, const QString &to, QStringList *log, QString *error);
 
 private:
     bool copyTable(QSqlDatabase &db, const TableDef &table, TableResult &result, QString *error);
@@ -88,13 +151,19 @@ private:
     QHash<QString, QString> m_files;
     QList<TableResult> m_results;
     QSet<qint64> m_places;
-    QStringList m_leftOut;
-    QStringList m_orphans;
-    QStringList m_totals;
+    SummaryList m_leftOut{QStringLiteral("Kimaradt sorok (üres vagy ismétlődő kulcs)")};
+    SummaryList m_orphans{QStringLiteral("Nem létező szálláshelyhez tartozó sorok (átvéve)")};
+    SummaryList m_totals{
+        QStringLiteral("Szálláshelyek, amelyek összesítője eltér a foglalásaik összegétől (a tárolt érték maradt)")};
 };
 
-bool Importer::run(QSqlDatabase &db, QString *error)
+bool Importer::run(QSqlDatabase &db, const QString &folder, QString *error)
 {
+    const QDir dir(folder);
+    if (!m_leftOut.open(dir.filePath(QStringLiteral(".kimaradt")), error)
+        || !m_orphans.open(dir.filePath(QStringLiteral(".arva")), error)
+        || !m_totals.open(dir.filePath(QStringLiteral(".elteres")), error))
+        return false;
     int present = 0;
     for (const TableDef &t : schema::tables())
         present += file(t.name, ".db").isEmpty() ? 0 : 1;
@@ -159,9 +228,22 @@ bool Importer::copyTable(QSqlDatabase &db, const TableDef &table, TableResult &r
                 return i;
         return -1;
     };
+    // Without its key no row of a table could be taken: a table that lacks
+    // it, or has none of its columns at all, is damaged, not old.
     QList<int> key;
-    for (const QString &k : table.primaryKey)
+    for (const QString &k : table.primaryKey) {
         key.append(position(k));
+        if (key.last() < 0) {
+            *error = QStringLiteral("A(z) %1 fájlból hiányzik a(z) %2 kulcsoszlop, így egyetlen sora sem vehető át.")
+                         .arg(result.file, k);
+            return false;
+        }
+    }
+    if (columns.isEmpty()) {
+        *error = QStringLiteral("A(z) %1 fájl egyetlen oszlopa sem egyezik a(z) %2 tábla oszlopaival.").arg(result.file, table.name);
+        return false;
+    }
+    const int password = table.name == kUsers ? position(kPassword) : -1;
     const bool autoKey = table.primaryKey.size() == 1 && table.column(table.primaryKey.first())->type == FieldType::AutoInc;
     const int place = kPlaceRows.contains(table.name) ? position(kPlaces) : -1;
     const bool isPlaces = table.name == kPlaces;
@@ -172,8 +254,7 @@ bool Importer::copyTable(QSqlDatabase &db, const TableDef &table, TableResult &r
         marks.append(QStringLiteral("?"));
     }
     QSqlQuery insert(db);
-    if (!columns.isEmpty()
-        && !insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(table.name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
         *error = engineMessage(insert.lastError());
         return false;
@@ -181,7 +262,7 @@ bool Importer::copyTable(QSqlDatabase &db, const TableDef &table, TableResult &r
     const auto keyText = [&](const QVariantList &values) {
         QStringList parts;
         for (int i = 0; i < key.size(); ++i)
-            parts.append(QStringLiteral("%1 = %2").arg(table.primaryKey[i], key[i] < 0 ? QString() : values[key[i]].toString()));
+            parts.append(QStringLiteral("%1 = %2").arg(table.primaryKey[i], values[key[i]].toString()));
         return parts.join(QStringLiteral(", "));
     };
 
@@ -193,22 +274,25 @@ bool Importer::copyTable(QSqlDatabase &db, const TableDef &table, TableResult &r
     const bool ok = px.readRecords(wanted, [&](int number, const QVariantList &values, QString *why) {
         ++result.read;
         const QString where = QStringLiteral("%1 %2. rekord").arg(result.file).arg(number);
-        if (columns.isEmpty())
-            return true;
         for (int k : std::as_const(key)) {
-            if (k < 0 || values[k].isNull()) {
-                m_leftOut.append(QStringLiteral("%1: üres kulcs (%2)").arg(where, table.primaryKey.join(QStringLiteral(", "))));
-                return true;
-            }
+            if (values[k].isNull())
+                return m_leftOut.add(QStringLiteral("%1: üres kulcs (%2)").arg(where, table.primaryKey.join(QStringLiteral(", "))), why);
         }
         for (int i = 0; i < columns.size(); ++i)
             insert.bindValue(i, stored(values[i], columns[i]->type));
+        // The new store never holds a password readable: each goes in in the stored form.
+        if (password >= 0 && !values[password].isNull()) {
+            const QString hashed = password::hash(values[password].toString());
+            if (hashed.isEmpty()) {
+                *why = QStringLiteral("%1: a jelszó nem alakítható át tárolt formára.").arg(where);
+                return false;
+            }
+            insert.bindValue(password, hashed);
+        }
         if (!insert.exec()) {
             // The only constraint of the new tables is the primary key.
-            if ((insert.lastError().nativeErrorCode().toInt() & 0xff) == 19) {
-                m_leftOut.append(QStringLiteral("%1: ismétlődő kulcs (%2)").arg(where, keyText(values)));
-                return true;
-            }
+            if ((insert.lastError().nativeErrorCode().toInt() & 0xff) == 19)
+                return m_leftOut.add(QStringLiteral("%1: ismétlődő kulcs (%2)").arg(where, keyText(values)), why);
             *why = QStringLiteral("%1 nem írható az új adatbázisba: %2").arg(where, engineMessage(insert.lastError()));
             return false;
         }
@@ -218,8 +302,8 @@ bool Importer::copyTable(QSqlDatabase &db, const TableDef &table, TableResult &r
         if (isPlaces && !key.isEmpty())
             m_places.insert(values[key.first()].toLongLong());
         if (place >= 0 && (values[place].isNull() || !m_places.contains(values[place].toLongLong()))) {
-            m_orphans.append(QStringLiteral("%1 (%2): a(z) %3 szálláshely nem létezik")
-                                 .arg(where, keyText(values), values[place].isNull() ? QStringLiteral("üres") : values[place].toString()));
+            const QString owner = values[place].isNull() ? QStringLiteral("üres") : values[place].toString();
+            return m_orphans.add(QStringLiteral("%1 (%2): a(z) %3 szálláshely nem létezik").arg(where, keyText(values), owner), why);
         }
         return true;
     }, error);
@@ -275,45 +359,49 @@ bool Importer::findTotalsMismatch(QSqlDatabase &db, QString *error)
         return false;
     }
     while (q.next()) {
-        m_totals.append(QStringLiteral("ugyfel = %1 (sorszám %2, %3): össz.díj %4, a foglalásoké %5; "
-                                       "össz.jutalék %6, a foglalásoké %7")
-                            .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                 money(q.value(3).toDouble()), money(q.value(5).toDouble()),
-                                 money(q.value(4).toDouble()), money(q.value(6).toDouble())));
+        const QString line = QStringLiteral("ugyfel = %1 (sorszám %2, %3): össz.díj %4, a foglalásoké %5; "
+                                            "össz.jutalék %6, a foglalásoké %7")
+                                 .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                      money(q.value(3).toDouble()), money(q.value(5).toDouble()),
+                                      money(q.value(4).toDouble()), money(q.value(6).toDouble()));
+        if (!m_totals.add(line, error))
+            return false;
     }
     return true;
 }
 
-QStringList Importer::summary(const QString &from, const QString &to) const
+bool Importer::writeSummary(const QString &path, const QString &to, QStringList *log, QString *error)
 {
-    QStringList lines{
-        QStringLiteral("Átvétel Paradox adatmappából: %1").arg(QDir::toNativeSeparators(from)),
+    *log = QStringList{
+        QStringLiteral("Átvétel Paradox adatmappából: %1").arg(QDir::toNativeSeparators(m_from.path())),
         QStringLiteral("Új adatmappa: %1").arg(QDir::toNativeSeparators(to)),
         QStringLiteral("Időpont: %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"))),
         QString(),
         QStringLiteral("Táblák (beolvasott / átvett sorok):"),
     };
-    for (const TableResult &r : m_results) {
+    for (const TableResult &r : std::as_const(m_results)) {
         if (r.file.isEmpty()) {
-            lines.append(QStringLiteral("  %1: nincs a Paradox mappában, üresen jött létre").arg(r.name));
+            log->append(QStringLiteral("  %1: nincs a Paradox mappában, üresen jött létre").arg(r.name));
             continue;
         }
         QString line = QStringLiteral("  %1: %2 / %3").arg(r.file).arg(r.read).arg(r.written);
         if (!r.missing.isEmpty())
             line += QStringLiteral(" (hiányzó oszlopok, üresen maradtak: %1)").arg(r.missing.join(QStringLiteral(", ")));
-        lines.append(line);
+        log->append(line);
     }
-    const auto section = [&lines](const QString &title, const QStringList &items) {
-        lines.append(QString());
-        lines.append(QStringLiteral("%1: %2").arg(title).arg(items.size()));
-        for (const QString &item : items)
-            lines.append(QStringLiteral("  ") + item);
-    };
-    section(QStringLiteral("Kimaradt sorok (üres vagy ismétlődő kulcs)"), m_leftOut);
-    section(QStringLiteral("Nem létező szálláshelyhez tartozó sorok (átvéve)"), m_orphans);
-    section(QStringLiteral("Szálláshelyek, amelyek összesítője eltér a foglalásaik összegétől (a tárolt érték maradt)"),
-            m_totals);
-    return lines;
+    // The head of the summary is the head of the log; the lists follow.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(log->join(QLatin1Char('\n')).toUtf8() + '\n') < 0) {
+        *error = QStringLiteral("Az összesítő nem írható: %1").arg(file.errorString());
+        return false;
+    }
+    if (!m_leftOut.moveTo(file, *log, error) || !m_orphans.moveTo(file, *log, error) || !m_totals.moveTo(file, *log, error))
+        return false;
+    if (!file.flush()) {
+        *error = QStringLiteral("Az összesítő nem írható: %1").arg(file.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool isEmptyOrMissing(const QString &folder)
@@ -369,7 +457,7 @@ bool importParadoxFolder(MaintenanceFeedback &feedback, const QString &paradoxFo
         if (!db.open())
             *error = engineMessage(db.lastError());
         else
-            ok = Database::configure(db, error) && datafolder::createTables(db, error) && importer.run(db, error);
+            ok = Database::configure(db, error) && datafolder::createTables(db, error) && importer.run(db, temp.path(), error);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
@@ -378,14 +466,9 @@ bool importParadoxFolder(MaintenanceFeedback &feedback, const QString &paradoxFo
     if (!ok)
         return false;
 
-    const QStringList summary = importer.summary(from, target);
-    QFile file(QDir(temp.path()).filePath(kSummaryFile));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(summary.join(QLatin1Char('\n')).toUtf8() + '\n') < 0
-        || !file.flush()) {
-        *error = QStringLiteral("Az összesítő nem írható: %1").arg(file.errorString());
+    QStringList log;
+    if (!importer.writeSummary(QDir(temp.path()).filePath(kSummaryFile), target, &log, error))
         return false;
-    }
-    file.close();
     // An empty target folder gives way to the new one.
     if (QFileInfo::exists(target))
         QDir().rmdir(target);
@@ -394,7 +477,7 @@ bool importParadoxFolder(MaintenanceFeedback &feedback, const QString &paradoxFo
         return false;
     }
     temp.setAutoRemove(false);
-    for (const QString &line : summary)
+    for (const QString &line : std::as_const(log))
         feedback.log(line);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "ParadoxMemoFile.h"
 
+#include "RegularFile.h"
+
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -16,17 +18,18 @@ constexpr int kSlotSize = 5;
 
 } // namespace
 
-ParadoxMemoFile::ParadoxMemoFile(const QString &path) : m_file(path) {}
+ParadoxMemoFile::ParadoxMemoFile(const QString &path) : m_path(path), m_file(path) {}
 
 QString ParadoxMemoFile::fileName() const
 {
-    return QFileInfo(m_file.fileName()).fileName();
+    return QFileInfo(m_path).fileName();
 }
 
 bool ParadoxMemoFile::open(QString *error)
 {
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("A(z) %1 memófájl nem nyitható meg: %2").arg(fileName(), m_file.errorString());
+    QString why;
+    if (!openRegularFile(m_file, &why)) {
+        *error = QStringLiteral("A(z) %1 memófájl nem nyitható meg: %2.").arg(fileName(), why);
         return false;
     }
     m_size = m_file.size();
@@ -58,20 +61,20 @@ std::optional<QByteArray> ParadoxMemoFile::read(const char *reference, qint64 le
     const char *head = block(offset, error);
     if (!head)
         return std::nullopt;
-    const auto bad = [&](const char *why) {
-        *error = QStringLiteral("hibás memóhivatkozás a(z) %1 fájlba (%2)").arg(fileName(), QLatin1String(why));
+    const auto bad = [&](const QString &why) {
+        *error = QStringLiteral("hibás memóhivatkozás a(z) %1 fájlba (%2)").arg(fileName(), why);
         return std::nullopt;
     };
 
     switch (head[0]) {
     case 2: {
         if (slot != 0xff)
-            return bad("egyedi blokk, de rekeszt jelöl");
+            return bad(QStringLiteral("egyedi blokk, de rekeszt jelöl"));
         if (qFromLittleEndian<quint32>(head + 3) != quint32(length))
-            return bad("a hossz nem egyezik");
+            return bad(QStringLiteral("a hossz nem egyezik"));
         const qint64 blocks = qFromLittleEndian<quint16>(head + 1);
         if (length + kSingleHeader > blocks * kBlockSize)
-            return bad("a hossz nagyobb a blokkjainál");
+            return bad(QStringLiteral("a hossz nagyobb a blokkjainál"));
         if (offset + kSingleHeader + length > m_size) {
             *error = QStringLiteral("a memóhivatkozás a(z) %1 fájl végén túlra mutat").arg(fileName());
             return std::nullopt;
@@ -88,17 +91,17 @@ std::optional<QByteArray> ParadoxMemoFile::read(const char *reference, qint64 le
     }
     case 3: {
         if (slot >= kSlots)
-            return bad("nem létező rekesz");
+            return bad(QStringLiteral("nem létező rekesz"));
         const auto *entry = reinterpret_cast<const unsigned char *>(head + kSharedHeader + slot * kSlotSize);
         const qint64 start = qint64(entry[0]) * 16;
         if (entry[1] == 0 || (qint64(entry[1]) - 1) * 16 + entry[4] != length)
-            return bad("a hossz nem egyezik");
+            return bad(QStringLiteral("a hossz nem egyezik"));
         if (start < kSharedHeader + kSlots * kSlotSize || start + length > kBlockSize)
-            return bad("a rekesz a blokkon kívülre mutat");
+            return bad(QStringLiteral("a rekesz a blokkon kívülre mutat"));
         return QByteArray(head + start, length);
     }
     default:
-        return bad("nem memóadatot tartalmazó blokk");
+        return bad(QStringLiteral("nem memóadatot tartalmazó blokk"));
     }
 }
 

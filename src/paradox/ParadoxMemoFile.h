@@ -31,6 +31,7 @@ private:
     // The block at `offset`, read through a one-block cache.
     const char *block(qint64 offset, QString *error);
 
+    QString m_path;
     QFile m_file;
     qint64 m_size = 0;
     qint64 m_cachedOffset = -1;

@@ -1,15 +1,16 @@
 #include "ParadoxTable.h"
 
 #include "ParadoxMemoFile.h"
+#include "RegularFile.h"
 
 #include <QBitArray>
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
 
-#include <cstring>
+#include <algorithm>
 
 extern "C" {
 #include <paradox.h>
@@ -23,6 +24,11 @@ namespace {
 constexpr int kFixedHeader = 0x58;
 constexpr int kDataHeader = 0x78;
 constexpr int kBlockHeader = 6;
+// The table's encryption key, 0 when it has none. Tables of Paradox 4 and
+// later put kKeyInDataHeader in the first place and the key in the second.
+constexpr int kEncryption = 0x25;
+constexpr int kEncryption2 = 0x5c;
+constexpr quint32 kKeyInDataHeader = 0xff00ff00;
 // Days from 1 January of year 1 to the first day of pxlib's day numbers.
 constexpr long kDayOffset = 1721425;
 
@@ -84,14 +90,12 @@ QDate dateFromDays(long days)
 
 } // namespace
 
-ParadoxTable::ParadoxTable(const QString &path) : m_path(path) {}
+ParadoxTable::ParadoxTable(const QString &path) : m_path(path), m_file(path) {}
 
 ParadoxTable::~ParadoxTable()
 {
-    if (m_doc) {
-        PX_close(doc(m_doc));
+    if (m_doc)
         PX_delete(doc(m_doc));
-    }
 }
 
 void ParadoxTable::setMemoFile(const QString &path)
@@ -124,25 +128,23 @@ QString ParadoxTable::damagedAt(int record, const QString &why) const
 
 bool ParadoxTable::open(QString *error)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("A(z) %1 fájl nem nyitható meg: %2").arg(fileName(), file.errorString());
+    QString why;
+    if (!openRegularFile(m_file, &why)) {
+        *error = QStringLiteral("A(z) %1 nem nyitható meg: %2.").arg(fileName(), why);
         return false;
     }
-    m_fileSize = file.size();
-    const QByteArray header = file.read(kDataHeader);
-    file.close();
-    if (!checkStructure(header, m_fileSize, error) || !walkBlocks(error))
+    m_fileSize = m_file.size();
+    if (!checkStructure(error) || !walkBlocks(error))
         return false;
 
+    // pxlib never reads the file: its own walk of the blocks follows the
+    // chain without bound past the last block. It decodes the values only.
     pxdoc_t *d = PX_new3(quietErrors, nullptr, nullptr, nullptr, nullptr);
     m_doc = d;
-    if (!d || PX_open_file(d, QFile::encodeName(m_path).constData()) < 0) {
-        *error = damaged(QStringLiteral("a fejléc nem olvasható"));
+    if (!d) {
+        *error = QStringLiteral("A(z) %1 fájl nem olvasható: kevés a memória.").arg(fileName());
         return false;
     }
-    if (!readFields(error))
-        return false;
     if (!m_memoPath.isEmpty()) {
         m_memo = std::make_unique<ParadoxMemoFile>(m_memoPath);
         if (!m_memo->open(error))
@@ -151,8 +153,9 @@ bool ParadoxTable::open(QString *error)
     return true;
 }
 
-bool ParadoxTable::checkStructure(const QByteArray &header, qint64 fileSize, QString *error)
+bool ParadoxTable::checkStructure(QString *error)
 {
+    const QByteArray header = m_file.read(kDataHeader);
     if (header.size() < kFixedHeader) {
         *error = damaged(QStringLiteral("a fájl rövidebb a fejlécénél"));
         return false;
@@ -181,10 +184,23 @@ bool ParadoxTable::checkStructure(const QByteArray &header, qint64 fileSize, QSt
         return false;
     }
     const int infoStart = version >= 5 ? kDataHeader : kFixedHeader;
+    // The field types, the table name's pointer, one pointer per field and
+    // the table name come before the field names.
+    const int namesStart = infoStart + 6 * fieldCount + 4 + (version == 12 ? 261 : 79);
     if (m_blockSize < 1024 || m_blockSize > 32 * 1024 || m_recordSize <= 0
         || m_recordSize > m_blockSize - kBlockHeader || fieldCount <= 0 || m_recordCount < 0
-        || m_headerSize < infoStart + 2 * fieldCount || m_headerSize > fileSize || header.size() < infoStart) {
+        || m_headerSize < namesStart + 2 * fieldCount || m_headerSize > m_fileSize || header.size() < infoStart) {
         *error = damaged(QStringLiteral("a fejléc adatai lehetetlenek"));
+        return false;
+    }
+    // The data blocks of an encrypted table are unreadable without its password.
+    quint32 key = qFromLittleEndian<quint32>(h + kEncryption);
+    if (key == kKeyInDataHeader && version >= 5)
+        key = qFromLittleEndian<quint32>(h + kEncryption2);
+    if (key != 0) {
+        *error = QStringLiteral("A(z) %1 fájl titkosított (jelszóval védett) tábla, ezért nem olvasható. "
+                                "Vegye le róla a jelszót, és próbálja újra.")
+                     .arg(fileName());
         return false;
     }
     if (version >= 5) {
@@ -203,43 +219,59 @@ bool ParadoxTable::checkStructure(const QByteArray &header, qint64 fileSize, QSt
     }
     m_decoder = QStringDecoder(name);
 
+    // The rest of the header, the field descriptions and names, whole.
+    QByteArray info;
+    if (!m_file.seek(infoStart) || (info = m_file.read(m_headerSize - infoStart)).size() != m_headerSize - infoStart) {
+        *error = damaged(QStringLiteral("a mezőleírás nem olvasható"));
+        return false;
+    }
     // The field descriptions must add up to the record.
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(infoStart)) {
-        *error = damaged(QStringLiteral("a mezőleírás nem olvasható"));
-        return false;
-    }
-    const QByteArray info = file.read(2 * fieldCount);
-    if (info.size() != 2 * fieldCount) {
-        *error = damaged(QStringLiteral("a mezőleírás nem olvasható"));
-        return false;
-    }
     int total = 0;
     for (int i = 0; i < fieldCount; ++i) {
-        const int type = quint8(info[2 * i]);
+        ParadoxField f;
+        f.type = quint8(info[2 * i]);
         // A BCD field's size byte holds its decimals; it always takes 17 bytes.
-        const int size = type == pxfBCD ? 17 : quint8(info[2 * i + 1]);
-        const int fixed = fixedSize(type);
-        if (size == 0 || (fixed && size != fixed) || (isMemo(type) && size <= 10)) {
+        f.size = f.type == pxfBCD ? 17 : quint8(info[2 * i + 1]);
+        f.offset = total;
+        const int fixed = fixedSize(f.type);
+        if (f.size == 0 || (fixed && f.size != fixed) || (isMemo(f.type) && f.size <= 10)) {
             *error = damaged(QStringLiteral("a(z) %1. mező leírása hibás").arg(i + 1));
             return false;
         }
-        total += size;
+        total += f.size;
+        m_fields.append(f);
     }
     if (total != m_recordSize) {
         *error = damaged(QStringLiteral("a mezők hossza (%1) nem egyezik a rekordhosszal (%2)").arg(total).arg(m_recordSize));
         return false;
+    }
+    return readFieldNames(info.mid(namesStart - infoStart), error);
+}
+
+// One name per field, each ended by a zero byte inside the header; a name
+// that is empty, holds control characters or repeats another is damage.
+bool ParadoxTable::readFieldNames(const QByteArray &area, QString *error)
+{
+    QSet<QString> seen;
+    qsizetype at = 0;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const qsizetype end = area.indexOf('\0', at);
+        const QByteArrayView bytes = end < 0 ? QByteArrayView() : QByteArrayView(area).sliced(at, end - at);
+        const bool control = std::any_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x20; });
+        const QString name = QString(m_decoder.decode(bytes)).trimmed();
+        if (name.isEmpty() || control || seen.contains(name.toLower())) {
+            *error = damaged(QStringLiteral("a(z) %1. mező neve nem olvasható").arg(i + 1));
+            return false;
+        }
+        seen.insert(name.toLower());
+        m_fields[i].name = name;
+        at = end + 1;
     }
     return true;
 }
 
 bool ParadoxTable::walkBlocks(QString *error)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("A(z) %1 fájl nem nyitható meg: %2").arg(fileName(), file.errorString());
-        return false;
-    }
     QBitArray seen(m_fileBlocks + 1);
     int records = 0;
     int number = m_recordCount == 0 && m_fileBlocks == 0 ? 0 : m_firstBlock;
@@ -259,7 +291,7 @@ bool ParadoxTable::walkBlocks(QString *error)
             return false;
         }
         char head[kBlockHeader];
-        if (!file.seek(position) || file.read(head, kBlockHeader) != kBlockHeader) {
+        if (!m_file.seek(position) || m_file.read(head, kBlockHeader) != kBlockHeader) {
             *error = damagedAt(records + 1, QStringLiteral("a blokk nem olvasható"));
             return false;
         }
@@ -276,28 +308,6 @@ bool ParadoxTable::walkBlocks(QString *error)
     }
     if (records != m_recordCount) {
         *error = damaged(QStringLiteral("a fejléc %1 rekordot jelez, a blokkokban %2 van").arg(m_recordCount).arg(records));
-        return false;
-    }
-    return true;
-}
-
-bool ParadoxTable::readFields(QString *error)
-{
-    pxdoc_t *d = doc(m_doc);
-    const int count = PX_get_num_fields(d);
-    pxfield_t *fields = PX_get_fields(d);
-    int offset = 0;
-    for (int i = 0; i < count; ++i) {
-        ParadoxField f;
-        f.name = QString(m_decoder.decode(QByteArrayView(fields[i].px_fname ? fields[i].px_fname : ""))).trimmed();
-        f.type = quint8(fields[i].px_ftype);
-        f.size = fields[i].px_flen;
-        f.offset = offset;
-        offset += f.size;
-        m_fields.append(f);
-    }
-    if (offset != m_recordSize) {
-        *error = damaged(QStringLiteral("a mezőleírás hibás"));
         return false;
     }
     return true;
@@ -390,11 +400,6 @@ bool ParadoxTable::readRecords(const QList<int> &wanted,
             return false;
         }
     }
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("A(z) %1 fájl nem nyitható meg: %2").arg(fileName(), file.errorString());
-        return false;
-    }
     QByteArray buffer;
     QVariantList values;
     values.reserve(wanted.size());
@@ -403,7 +408,7 @@ bool ParadoxTable::readRecords(const QList<int> &wanted,
     for (const Block &block : std::as_const(m_blocks)) {
         const qint64 bytes = qint64(block.records) * m_recordSize;
         buffer.resize(bytes);
-        if (!file.seek(block.position) || file.read(buffer.data(), bytes) != bytes) {
+        if (!m_file.seek(block.position) || m_file.read(buffer.data(), bytes) != bytes) {
             *error = damagedAt(number + 1, QStringLiteral("a blokk nem olvasható"));
             return false;
         }

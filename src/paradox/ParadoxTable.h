@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
@@ -21,11 +22,13 @@ struct ParadoxField
 };
 
 // One Paradox table (.DB) of an older data folder, read whole or refused.
-// open() checks the header and the chain of data blocks against the file
-// before pxlib sees it, so a cut or damaged file is refused with a message
-// that names the file and the record, never read past its end. Field values
-// are decoded by pxlib's getters from the record bytes; text by the code page
-// in the header (852 or 1250; Paradox 3 tables have none and are read as 1250).
+// open() reads the header, the field descriptions and names and the chain of
+// data blocks itself, each read bounded by the file, so a cut, damaged or
+// encrypted table, or anything but a regular file in its place, is refused
+// with a message that names the file (and the record where there is one).
+// Field values are decoded by pxlib's getters from the record bytes; text by
+// the code page in the header (852 or 1250; Paradox 3 tables have none and
+// are read as 1250).
 class ParadoxTable
 {
 public:
@@ -67,17 +70,18 @@ private:
         int records;
     };
 
-    bool checkStructure(const QByteArray &header, qint64 fileSize, QString *error);
+    bool checkStructure(QString *error);
+    bool readFieldNames(const QByteArray &area, QString *error);
     bool walkBlocks(QString *error);
-    bool readFields(QString *error);
     QString damaged(const QString &why) const;
     QString damagedAt(int record, const QString &why) const;
     QVariant decode(const ParadoxField &field, const char *data, int record, QString *error);
 
     QString m_path;
+    QFile m_file;
     QString m_memoPath;
     std::unique_ptr<ParadoxMemoFile> m_memo;
-    void *m_doc = nullptr; // pxdoc_t, kept out of the header
+    void *m_doc = nullptr; // pxdoc_t for the value getters, kept out of the header
     QList<ParadoxField> m_fields;
     QList<Block> m_blocks;
     QStringDecoder m_decoder;

@@ -190,13 +190,16 @@ QString ParadoxWriter::memoPath(const QString &dbPath)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".MB"));
 }
 
+bool ParadoxWriter::patch(const QString &path, qint64 at, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(at) && f.write(bytes) == bytes.size();
+}
+
 bool ParadoxWriter::setAutoIncrement(const QString &dbPath, quint32 value)
 {
-    QFile f(dbPath);
-    if (!f.open(QIODevice::ReadWrite) || !f.seek(0x49))
-        return false;
     const char bytes[4] = {char(value & 0xff), char(value >> 8 & 0xff), char(value >> 16 & 0xff), char(value >> 24)};
-    return f.write(bytes, 4) == 4;
+    return patch(dbPath, 0x49, QByteArray(bytes, 4));
 }
 
 bool writeSchemaTable(const QString &folder, const QString &name, const QList<QVariantMap> &rows, int codePage,

@@ -43,6 +43,8 @@ public:
     // The Paradox columns a table of the catalogue has in a data folder:
     // memos with `memoLeader` bytes in the record, timestamps for date and time.
     static QList<ParadoxColumn> columnsFor(const TableDef &table, int memoLeader = 1);
+    // Writes `bytes` over a closed file at `at`: the damage a test needs.
+    static bool patch(const QString &path, qint64 at, const QByteArray &bytes);
     // Puts `value` into the autoincrement counter of a closed table's header
     // (pxlib leaves it 0).
     static bool setAutoIncrement(const QString &dbPath, quint32 value);

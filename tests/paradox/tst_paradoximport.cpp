@@ -1,9 +1,12 @@
 // The import of a Paradox data folder written by pxlib: what reaches the new
-// store (keys, counters, text in both code pages, memos, dates, blanks), what
-// the summary lists, and whole-or-nothing on a folder that cannot be taken.
+// store (keys, counters, text in both code pages, memos, dates, blanks,
+// passwords only in the stored form), what the summary lists, and
+// whole-or-nothing on a folder that cannot be taken: damaged, encrypted,
+// oversized tables and things that are no table file.
 
 #include "Maintenance.h"
 #include "ParadoxWriter.h"
+#include "Password.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,6 +16,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lodrin;
 using lodrin::test::ParadoxWriter;
@@ -127,6 +133,25 @@ public:
     }
 };
 
+// Moves every letter of a table's field names one on ("ugyfel" becomes
+// "vhzgfm"): names the header still holds whole, none of them the table's.
+bool garbleFieldNames(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray header = f.read(0x800);
+    const int fields = quint8(header[0x21]) | quint8(header[0x22]) << 8;
+    int at = 0x78 + 2 * fields + 4 + 4 * fields + 261;
+    for (int names = 0; names < fields && at < header.size(); ++at) {
+        if (header[at] == 0)
+            ++names;
+        else if (header[at] >= 'a' && header[at] < 'z')
+            header[at] = char(header[at] + 1);
+    }
+    return f.seek(0) && f.write(header) == header.size();
+}
+
 // Whatever the import left beside the target.
 QStringList leftovers(const QString &parent)
 {
@@ -143,6 +168,7 @@ private slots:
     void everyRowKeyAndValue_data();
     void everyRowKeyAndValue();
     void summaryListsWhatNeedsAttention();
+    void longListWholeInFileCutInLog();
     void refusedWholeOrNothing_data();
     void refusedWholeOrNothing();
 };
@@ -198,9 +224,12 @@ void TestParadoxImport::everyRowKeyAndValue()
     }
     QCOMPARE(store("SELECT datum FROM naplo").toString(), QStringLiteral("2023-07-14 08:30:15"));
     QCOMPARE(store("SELECT group_concat(kuldve) FROM emil").toString(), QStringLiteral("1,0"));
-    // Readable passwords as they were: the login hashes them on first use.
-    QCOMPARE(store("SELECT jelszo FROM felhasznalo WHERE felhasznalo = 'admin'").toString(), QStringLiteral("titok"));
-    QCOMPARE(store(QStringLiteral("SELECT jelszo FROM felhasznalo WHERE felhasznalo = '%1'").arg(s("Éva"))).toString(), s("jelszó"));
+    // No password stays readable: each is in the stored form, and the old one logs in.
+    const QString admin = store("SELECT jelszo FROM felhasznalo WHERE felhasznalo = 'admin'").toString();
+    const QString eva = store(QStringLiteral("SELECT jelszo FROM felhasznalo WHERE felhasznalo = '%1'").arg(s("Éva"))).toString();
+    QVERIFY2(admin.startsWith(QStringLiteral("$argon2id$")), qPrintable(admin));
+    QCOMPARE(password::verify(admin, QStringLiteral("titok")), password::Check::Match);
+    QCOMPARE(password::verify(eva, s("jelszó")), password::Check::Match);
     QCOMPARE(store("SELECT foglalo_nev || megjegyzes FROM foglalo").toString(), s("Kovács Győzőő"));
     // The named indexes exist, made after the rows.
     QCOMPARE(store("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'idx_ugyfel_nev'").toInt(), 1);
@@ -244,12 +273,46 @@ void TestParadoxImport::summaryListsWhatNeedsAttention()
     QVERIFY(!text.contains(QStringLiteral("ugyfel = 1 (")));
 }
 
+void TestParadoxImport::longListWholeInFileCutInLog()
+{
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("regi"));
+    QVERIFY(QDir().mkpath(old));
+    QVERIFY(lodrin::test::writeMinimalFolder(old));
+    // Every row without its key: each one is listed as left out.
+    QVERIFY(writeSchemaTable(old, QStringLiteral("tipus"), QList<Row>(250, Row{{"tipus_nev", s("névtelen")}})));
+    const QString target = dir.filePath(QStringLiteral("uj"));
+
+    Recorder recorder;
+    QVERIFY(Maintenance(recorder).importParadox(old, target));
+    QFile f(QDir(target).filePath(QStringLiteral("atvetel.txt")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const auto leftOut = [](const QStringList &in) { return in.filter(QStringLiteral(": üres kulcs (tipus)")).size(); };
+    QVERIFY(lines.contains(s("Kimaradt sorok (üres vagy ismétlődő kulcs): 250")));
+    QVERIFY(lines.contains(s("  tipus.DB 250. rekord: üres kulcs (tipus)")));
+    QCOMPARE(leftOut(lines), 250);
+    QCOMPARE(leftOut(recorder.logLines), 100);
+    QVERIFY(recorder.logLines.contains(s("  … és további 150 sor: a teljes lista az atvetel.txt fájlban olvasható.")));
+    // The lists were written beside the store as they came; none stays there.
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("atvetel.txt"), QStringLiteral("regiszter.sqlite")}));
+}
+
 void TestParadoxImport::refusedWholeOrNothing_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("booking table cut short") << "cut" << QStringList{QStringLiteral("FOGLALAS.DB"), QStringLiteral("csonka"), QStringLiteral("rekordnál")};
     QTest::newRow("memo past the .MB") << "memo" << QStringList{QStringLiteral("ugyfel.db"), QStringLiteral("1. rekordnál"), QStringLiteral("ugyfel.MB")};
+    QTest::newRow("encrypted table") << "encrypted" << QStringList{QStringLiteral("FOGLALAS.DB"), s("titkosított")};
+    QTest::newRow("field names unreadable") << "names" << QStringList{QStringLiteral("ugyfel.db"), s("mező neve nem olvasható")};
+    QTest::newRow("field names none of the table's") << "garbled" << QStringList{QStringLiteral("ugyfel.db"), QStringLiteral("kulcsoszlop")};
+    QTest::newRow("no column of a keyless table") << "garbledemil" << QStringList{QStringLiteral("emil.DB"), QStringLiteral("egyetlen oszlopa")};
+    QTest::newRow("record count past the file") << "count" << QStringList{QStringLiteral("FOGLALAS.DB"), QStringLiteral("rekordot jelez")};
+    QTest::newRow("folder in place of a table") << "folder" << QStringList{QStringLiteral("ugyf_megj.DB"), QStringLiteral("mappa")};
+    QTest::newRow("named pipe in place of a table") << "fifo" << QStringList{QStringLiteral("FOGLALAS.DB"), s("nevesített cső")};
+    QTest::newRow("link loop in place of a table") << "loop" << QStringList{QStringLiteral("ugyfel.db"), s("körbe mutató")};
     QTest::newRow("no users table") << "nousers" << QStringList{QStringLiteral("felhasznalo.DB"), s("belépni")};
     QTest::newRow("no user in it") << "emptyusers" << QStringList{QStringLiteral("FELHASZNALO.DB"), s("belépni")};
     QTest::newRow("target not empty") << "target" << QStringList{s("nem üres")};
@@ -265,7 +328,30 @@ void TestParadoxImport::refusedWholeOrNothing()
     QVERIFY(QDir().mkpath(old));
     QVERIFY(writeFolder(old, 852, false));
     const QString target = dir.filePath(QStringLiteral("uj"));
-    if (fault == QLatin1String("cut")) {
+    const auto oldFile = [&old](const char *name) { return QDir(old).filePath(QLatin1String(name)); };
+    if (fault == QLatin1String("encrypted")) {
+        QVERIFY(ParadoxWriter::patch(oldFile("FOGLALAS.DB"), 0x25, QByteArray(1, '\x5a')));
+    } else if (fault == QLatin1String("names")) {
+        // Control bytes over the names of ugyfel's 37 fields, which follow the field
+        // types, the table name's pointer, one pointer per field and the table name.
+        QVERIFY(ParadoxWriter::patch(oldFile("ugyfel.db"), 0x78 + 2 * 37 + 4 + 4 * 37 + 261, QByteArray(300, '\x01')));
+    } else if (fault == QLatin1String("garbled")) {
+        QVERIFY(garbleFieldNames(oldFile("ugyfel.db")));
+    } else if (fault == QLatin1String("garbledemil")) {
+        QVERIFY(garbleFieldNames(oldFile("emil.DB")));
+    } else if (fault == QLatin1String("count")) {
+        QVERIFY(ParadoxWriter::patch(oldFile("FOGLALAS.DB"), 6, QByteArray("\xff\xff\xff\x7f", 4)));
+    } else if (fault == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(oldFile("ugyf_megj.DB")));
+        QVERIFY(QDir().mkdir(oldFile("ugyf_megj.DB")));
+    } else if (fault == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(oldFile("FOGLALAS.DB")));
+        QCOMPARE(mkfifo(QFile::encodeName(oldFile("FOGLALAS.DB")).constData(), 0600), 0);
+    } else if (fault == QLatin1String("loop")) {
+        const QByteArray link = QFile::encodeName(oldFile("ugyfel.db"));
+        QVERIFY(QFile::remove(oldFile("ugyfel.db")));
+        QCOMPARE(symlink(link.constData(), link.constData()), 0);
+    } else if (fault == QLatin1String("cut")) {
         QVERIFY(QFile::resize(QDir(old).filePath(QStringLiteral("FOGLALAS.DB")), 2048 + 100));
     } else if (fault == QLatin1String("memo")) {
         QVERIFY(QFile::resize(QDir(old).filePath(QStringLiteral("ugyfel.MB")), 4096));

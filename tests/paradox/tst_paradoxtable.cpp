@@ -1,6 +1,7 @@
 // The reader of Paradox tables on tables pxlib wrote: every field type in
 // both code pages, memos in the record and in both kinds of .MB block, and
-// damaged files refused with the file and the record named.
+// damaged, encrypted and non-file tables refused with the file and the
+// record named.
 
 #include "ParadoxTable.h"
 #include "ParadoxWriter.h"
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 extern "C" {
 #include <paradox.h>
 }
@@ -24,7 +28,11 @@ using lodrin::test::ParadoxWriter;
 
 namespace {
 
-enum class Damage { CutShort, WrongFileType, RecordSizeMismatch, BlockLoop, MemoPastEnd, MemoFileMissing, CodePage437, BcdField };
+enum class Damage {
+    CutShort, WrongFileType, RecordSizeMismatch, BlockLoop, RecordCountPastFile, FieldNamesDamaged, Encrypted,
+    EncryptedDataHeader, MemoPastEnd, MemoSlotDamaged, MemoFileMissing, CodePage437, BcdField, Folder, NamedPipe,
+    LinkLoop
+};
 
 const QString kHungarian = QStringLiteral("Árvíztűrő tükörfúrógép ŐŰőű éÉáÁ");
 
@@ -40,12 +48,6 @@ const QList<ParadoxColumn> kAllTypes{
 quint16 le16(const QByteArray &b, int at)
 {
     return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
-}
-
-bool patch(const QString &path, qint64 at, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadWrite) && f.seek(at) && f.write(bytes) == bytes.size();
 }
 
 QByteArray le32(quint32 v)
@@ -208,13 +210,23 @@ void TestParadoxTable::damagedFileRefused_data()
     QTest::newRow("fields do not add up") << Damage::RecordSizeMismatch
                                           << QStringList{QStringLiteral("nem egyezik a rekordhosszal")};
     QTest::newRow("block chain loops") << Damage::BlockLoop << QStringList{QStringLiteral("önmagába")};
+    QTest::newRow("record count past the file") << Damage::RecordCountPastFile
+                                                << QStringList{QStringLiteral("2147483647 rekordot jelez")};
+    QTest::newRow("field names damaged") << Damage::FieldNamesDamaged << QStringList{QStringLiteral("1. mező neve nem olvasható")};
+    QTest::newRow("encrypted") << Damage::Encrypted << QStringList{QStringLiteral("titkosított")};
+    QTest::newRow("encrypted, second field") << Damage::EncryptedDataHeader << QStringList{QStringLiteral("titkosított")};
     QTest::newRow("memo past the end") << Damage::MemoPastEnd
                                        << QStringList{QStringLiteral("3. rekordnál"), QStringLiteral("hibas.MB"),
                                                       QStringLiteral("végén túlra")};
+    QTest::newRow("memo slot damaged") << Damage::MemoSlotDamaged
+                                       << QStringList{QStringLiteral("2. rekordnál"), QStringLiteral("nem létező rekesz")};
     QTest::newRow("memo file missing") << Damage::MemoFileMissing
                                        << QStringList{QStringLiteral("1. rekordnál"), QStringLiteral("megj")};
     QTest::newRow("code page 437") << Damage::CodePage437 << QStringList{QStringLiteral("kódlapja (437)")};
     QTest::newRow("BCD field") << Damage::BcdField << QStringList{QStringLiteral("osszeg"), QStringLiteral("BCD")};
+    QTest::newRow("folder in its place") << Damage::Folder << QStringList{QStringLiteral("mappa")};
+    QTest::newRow("named pipe in its place") << Damage::NamedPipe << QStringList{QStringLiteral("nevesített cső")};
+    QTest::newRow("link to itself") << Damage::LinkLoop << QStringList{QStringLiteral("körbe mutató")};
 }
 
 void TestParadoxTable::damagedFileRefused()
@@ -238,16 +250,43 @@ void TestParadoxTable::damagedFileRefused()
         QVERIFY(QFile::resize(path, headerSize + 2 * blockSize + 100));
         expected.replace(1, QStringLiteral("%1. rekordnál").arg(2 * perBlock + 1));
         break;
-    case Damage::WrongFileType: QVERIFY(patch(path, 4, QByteArray(1, char(0x9a)))); break;
-    case Damage::RecordSizeMismatch: QVERIFY(patch(path, 0, QByteArray(1, char(recordSize + 1)))); break;
-    case Damage::BlockLoop: QVERIFY(patch(path, headerSize, QByteArray("\x01\x00", 2))); break;
+    case Damage::WrongFileType: QVERIFY(ParadoxWriter::patch(path, 4, QByteArray(1, char(0x9a)))); break;
+    case Damage::RecordSizeMismatch: QVERIFY(ParadoxWriter::patch(path, 0, QByteArray(1, char(recordSize + 1)))); break;
+    case Damage::BlockLoop: QVERIFY(ParadoxWriter::patch(path, headerSize, QByteArray("\x01\x00", 2))); break;
+    case Damage::RecordCountPastFile: QVERIFY(ParadoxWriter::patch(path, 6, le32(0x7fffffff))); break;
+    case Damage::FieldNamesDamaged: {
+        // After the field types, the table name's pointer, one pointer per
+        // field and the table name itself (261 bytes in these tables).
+        const int names = 0x78 + 2 * 2 + 4 + 4 * 2 + 261;
+        QVERIFY(ParadoxWriter::patch(path, names, QByteArray(headerSize - names, '\x01')));
+        break;
+    }
+    case Damage::Encrypted: QVERIFY(ParadoxWriter::patch(path, 0x25, QByteArray(1, char(0x5a)))); break;
+    case Damage::EncryptedDataHeader: QVERIFY(ParadoxWriter::patch(path, 0x5c, QByteArray(1, char(0x5a)))); break;
     case Damage::MemoPastEnd: {
         const qint64 mbSize = QFileInfo(ParadoxWriter::memoPath(path)).size();
         const qint64 reference = headerSize + 6 + 2 * recordSize + 100 + 1;
-        QVERIFY(patch(path, reference, le32(quint32(mbSize + 10 * 4096) | 0x3f)));
+        QVERIFY(ParadoxWriter::patch(path, reference, le32(quint32(mbSize + 10 * 4096) | 0x3f)));
         break;
     }
+    case Damage::MemoSlotDamaged:
+        // The slot byte of the memo references of the second and third records.
+        for (int record = 1; record <= 2; ++record)
+            QVERIFY(ParadoxWriter::patch(path, headerSize + 6 + record * recordSize + 100 + 1, QByteArray(1, char(0x50))));
+        break;
     case Damage::MemoFileMissing: QVERIFY(QFile::remove(ParadoxWriter::memoPath(path))); break;
+    case Damage::Folder:
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case Damage::NamedPipe:
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case Damage::LinkLoop:
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(symlink(QFile::encodeName(path).constData(), QFile::encodeName(path).constData()), 0);
+        break;
     case Damage::CodePage437:
     case Damage::BcdField: break;
     }
