@@ -209,6 +209,7 @@ void Tfrm_SQL::createActions()
             [this] { editorCommand([](QsciScintilla *e) { e->selectAll(); }); });
     action(QStringLiteral("aExport"))->setEnabled(false);
     action(QStringLiteral("aMegallit"))->setEnabled(false);
+    action(QStringLiteral("aMegallit"))->setVisible(false);
 }
 
 void Tfrm_SQL::showEvent(QShowEvent *event)
@@ -371,11 +372,18 @@ void Tfrm_SQL::setRunning(bool running)
 {
     m_running = running;
     // While a statement runs, the window only offers to stop it: every other
-    // action would start work inside the run's event processing.
+    // action would start work inside the run's event processing. "Megállít"
+    // takes the place of "SQL lekérdezés", so the tool bar shows it at any width.
     for (QAction *a : std::as_const(m_actions))
         a->setEnabled(!running);
     action(QStringLiteral("aMegallit"))->setEnabled(running);
+    action(QStringLiteral("aMegallit"))->setVisible(running);
+    action(QStringLiteral("aFuttat"))->setVisible(!running);
     action(QStringLiteral("aExport"))->setEnabled(!running && m_result->isOpen());
+    if (running)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void Tfrm_SQL::closeResult()
@@ -383,6 +391,7 @@ void Tfrm_SQL::closeResult()
     m_result->close();
     action(QStringLiteral("aExport"))->setEnabled(false);
     action(QStringLiteral("aMegallit"))->setEnabled(false);
+    action(QStringLiteral("aMegallit"))->setVisible(false);
 }
 
 void Tfrm_SQL::showResult()

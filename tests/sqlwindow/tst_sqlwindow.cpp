@@ -286,12 +286,13 @@ private slots:
         bool stopped = false;
         QTimer::singleShot(300, m_window.get(), [&] {
             runOffered = m_window->action(QStringLiteral("aFuttat"))->isEnabled();
-            stopOffered = m_window->action(QStringLiteral("aMegallit"))->isEnabled();
+            // In view on the tool bar, not in its overflow menu.
+            QWidget *button = m_window->findChild<QToolBar *>()->widgetForAction(m_window->action(QStringLiteral("aMegallit")));
+            stopOffered = m_window->action(QStringLiteral("aMegallit"))->isEnabled() && button->isVisible();
             if (how == QLatin1String("esc"))
                 QTest::keyClick(editor(), Qt::Key_Escape);
             else if (how == QLatin1String("button"))
-                QTest::mouseClick(m_window->findChild<QToolBar *>()->widgetForAction(m_window->action(QStringLiteral("aMegallit"))),
-                                  Qt::LeftButton);
+                QTest::mouseClick(button, Qt::LeftButton);
             else
                 m_window->close();
             stopped = true;
