@@ -31,7 +31,8 @@ bool UserSqlConnection::open(const QString &folder, QString *error)
     sqlite3 *raw = Database::rawHandle(m_db.connection());
     if (sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK
         || sqlite3_set_authorizer(raw, &UserSqlConnection::onAuthorize, this) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(raw));
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(raw));
         m_db.close();
         return false;
     }

@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -390,8 +389,6 @@ void Tfrm_SQL::closeResult()
 {
     m_result->close();
     action(QStringLiteral("aExport"))->setEnabled(false);
-    action(QStringLiteral("aMegallit"))->setEnabled(false);
-    action(QStringLiteral("aMegallit"))->setVisible(false);
 }
 
 void Tfrm_SQL::showResult()
