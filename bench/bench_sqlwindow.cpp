@@ -1,7 +1,8 @@
 // Times the free query window's work on the largest table at benchmark size
-// (1 000 000 bookings): `SELECT * FROM foglalas` opened and its first screen
-// read, beside SQLite's C API counting and stepping the same statement in
-// this process; and the result exported with the defaults, beside
+// (1 000 000 bookings): `SELECT * FROM foglalas` opened on the window's own
+// connection, with its stop watch on as in a run, and its first screen read,
+// beside SQLite's C API counting and stepping the same statement in this
+// process; and the result exported with the defaults, beside
 // `sqlite3 -csv` writing the same statement to a file.
 //
 //   bench_sqlwindow [MAPPA]
@@ -17,6 +18,7 @@
 #include "DelimitedWriter.h"
 #include "DemoData.h"
 #include "PagedQuery.h"
+#include "UserSqlConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,13 +66,22 @@ int main(int argc, char *argv[])
     if (!bench::openStore(db, folder))
         return 1;
     db.waitUntilWarm();
+    UserSqlConnection window;
+    QString error;
+    if (!window.open(folder, &error)) {
+        print(error + QLatin1Char('\n'));
+        return 1;
+    }
 
     // (1) First screen: open (count) and read the first 40 rows as the grid shows them.
-    PagedQuery result(db);
+    PagedQuery result(window.database());
     result.setSql(kSql);
     int rows = 0;
     const double ours = median([&] {
-        if (!result.open()) {
+        window.begin([] { QCoreApplication::processEvents(); });
+        const bool opened = result.open();
+        window.end();
+        if (!opened) {
             print(QStringLiteral("open failed: %1\n").arg(result.lastError()));
             return;
         }
@@ -81,7 +92,7 @@ int main(int argc, char *argv[])
                 n += result.displayTextAt(r, c).size();
         g_sink = g_sink + n;
     });
-    sqlite3 *raw = Database::rawHandle(db.connection());
+    sqlite3 *raw = Database::rawHandle(window.database().connection());
     const double floor = median([&] {
         sqlite3_stmt *count = nullptr;
         sqlite3_prepare_v2(raw, "SELECT count(*) FROM (SELECT * FROM foglalas)", -1, &count, nullptr);

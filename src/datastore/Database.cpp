@@ -58,7 +58,7 @@ bool Database::configure(QSqlDatabase &db, QString *error)
     return true;
 }
 
-bool Database::open(const QString &folder, QString *error)
+bool Database::open(const QString &folder, QString *error, WarmUp warmUp)
 {
     close();
     const QString path = storePath(folder);
@@ -87,7 +87,8 @@ bool Database::open(const QString &folder, QString *error)
         return false;
     }
     m_folder = folder;
-    m_warmer = std::make_unique<IndexWarmer>(path);
+    if (warmUp == WarmUp::Yes)
+        m_warmer = std::make_unique<IndexWarmer>(path);
     return true;
 }
 

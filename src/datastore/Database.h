@@ -46,9 +46,13 @@ public:
     explicit Database(const QString &connectionName = QStringLiteral("regiszter"), QObject *parent = nullptr);
     ~Database() override;
 
+    // Whether open() reads the register's first screens into the system's
+    // cache on a thread (IndexWarmer): the register's connection does.
+    enum class WarmUp { Yes, No };
+
     // Opens the store of `folder`. Fails, with the reason in `error`, when the
     // folder holds no store or the file is not a usable database.
-    bool open(const QString &folder, QString *error = nullptr);
+    bool open(const QString &folder, QString *error = nullptr, WarmUp warmUp = WarmUp::Yes);
     // Closes every table and query on the connection first (closing()).
     void close();
     bool isOpen() const;

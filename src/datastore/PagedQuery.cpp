@@ -53,9 +53,27 @@ QString asSubquery(QString sql)
     return QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(sql);
 }
 
+// Whether only blanks and comments stand between `at` and `end`.
+bool onlyBlanksFrom(sqlite3 *raw, const char *at, const char *end)
+{
+    while (at < end) {
+        sqlite3_stmt *next = nullptr;
+        const char *tail = nullptr;
+        const bool blank = sqlite3_prepare_v2(raw, at, int(end - at), &next, &tail) == SQLITE_OK && !next;
+        sqlite3_finalize(next);
+        if (!blank || tail <= at)
+            return blank;
+        at = tail; // past an empty statement (";")
+    }
+    return true;
+}
+
 } // namespace
 
-PagedQuery::PagedQuery(Database &db, QObject *parent) : Dataset(parent), m_db(db) {}
+PagedQuery::PagedQuery(Database &db, QObject *parent) : Dataset(parent), m_db(db)
+{
+    connect(&m_db, &Database::closing, this, &PagedQuery::close);
+}
 
 PagedQuery::~PagedQuery()
 {
@@ -70,13 +88,19 @@ bool PagedQuery::open()
     if (!raw)
         return fail(QStringLiteral("Az adatbázis nincs megnyitva."));
     const QByteArray utf8 = m_sql.toUtf8();
-    if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK) {
         const QString error = QString::fromUtf8(sqlite3_errmsg(raw));
         finalize();
         return fail(error);
     }
     if (!m_stmt)
         return fail(QStringLiteral("Üres SQL utasítás."));
+    // A statement after the query would never run: the text is refused whole.
+    if (!onlyBlanksFrom(raw, tail, utf8.constData() + utf8.size())) {
+        finalize();
+        return fail(QStringLiteral("A lekérdezés után más utasítás is áll; egyszerre egy lekérdezés futtatható."));
+    }
     if (!sqlite3_stmt_readonly(m_stmt)) {
         finalize();
         return fail(QStringLiteral("Csak adatokat olvasó lekérdezés nyitható meg eredményként."));

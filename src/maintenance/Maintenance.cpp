@@ -575,34 +575,32 @@ void Maintenance::rebuildIndexes(const QString &path)
     Connection connection;
     if (!openStore(m_feedback, path, connection))
         return;
-    QString error;
-    QStringList damagedTables;
-    // One step per table; the scale starts at 1, so the last table fills it.
-    m_feedback.startProgress(rebuiltTables().size() + 1);
-    for (const QString &name : rebuiltTables()) {
-        m_feedback.stepProgress();
-        const QString fileName = name + QStringLiteral(".DB");
-        m_feedback.setStatus(QStringLiteral("Index készítés: ") + fileName);
-        const TableDef *table = schema::table(name);
-        Q_ASSERT(table);
-        bool damaged = false;
-        // Damage is reported once, by the check below, in words the user can act on.
-        if (!rebuildTable(connection.db(), *table, &error, &damaged)) {
-            if (damaged)
-                damagedTables.append(name);
-            else
-                m_feedback.error(QStringLiteral("Ismeretlen hiba: ") + fileName + QLatin1Char('\n') + error);
-        }
-    }
-
+    // The check comes first: a damaged store is not written to, so the file
+    // the rescue keeps is the store as it was.
     m_feedback.setStatus(QStringLiteral("Adatbázis ellenőrzése"));
     IntegrityReport report = checkIntegrity(connection.db());
-    // The engine found damage the check does not see: still no success.
-    if (report.problems == 0)
-        for (const QString &name : std::as_const(damagedTables)) {
-            report.tables.append({name, 1});
-            ++report.problems;
+    if (report.problems == 0) {
+        QString error;
+        // One step per table; the scale starts at 1, so the last table fills it.
+        m_feedback.startProgress(rebuiltTables().size() + 1);
+        for (const QString &name : rebuiltTables()) {
+            m_feedback.stepProgress();
+            const QString fileName = name + QStringLiteral(".DB");
+            m_feedback.setStatus(QStringLiteral("Index készítés: ") + fileName);
+            const TableDef *table = schema::table(name);
+            Q_ASSERT(table);
+            bool damaged = false;
+            // Damage the check did not see is reported with it, below.
+            if (!rebuildTable(connection.db(), *table, &error, &damaged)) {
+                if (damaged) {
+                    report.tables.append({name, 1});
+                    ++report.problems;
+                } else {
+                    m_feedback.error(QStringLiteral("Ismeretlen hiba: ") + fileName + QLatin1Char('\n') + error);
+                }
+            }
         }
+    }
     if (report.problems == 0) {
         m_feedback.info(QStringLiteral("Indexek újraépítése kész."));
     } else {

@@ -42,10 +42,11 @@ public:
     // The tables whose indexes the rebuild makes again, in its order.
     static const QStringList &rebuiltTables();
 
-    // Drops and recreates the named indexes of each rebuilt table and rebuilds
-    // its primary key; a table that fails is reported and the rest go on.
-    // Then checks the whole store. A damaged store is reported as such (how
-    // many problems, in which tables), never as rebuilt, and the user is
+    // Checks the whole store first; a sound one gets the named indexes of
+    // each rebuilt table dropped and recreated and its primary key rebuilt (a
+    // table that fails is reported and the rest go on). A damaged store is
+    // not written to: it is reported as such (how many problems, in which
+    // tables), never as rebuilt, and the user is
     // offered a rescue: whatever can still be read goes into a new store of
     // the current layout, which replaces the damaged one only once it is
     // complete; the damaged file stays beside it under a dated name, and the

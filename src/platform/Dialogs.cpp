@@ -101,6 +101,29 @@ std::optional<QString> DialogSeam::nextFile()
 
 namespace {
 
+// The filters as the dialog gets them: each caption shown as written, with
+// the patterns it works by in a last "(…)" kept out of view. "*.*" stands for
+// every file, as where every name has an extension; here it becomes "*", or
+// the names without a dot would not show.
+QStringList nameFilters(const QString &filter)
+{
+    QStringList filters;
+    for (const QString &f : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        const qsizetype open = f.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = f.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < open) {
+            filters.append(f);
+            continue;
+        }
+        QStringList patterns = f.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (QString &p : patterns)
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        filters.append(f + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    }
+    return filters;
+}
+
 std::optional<QString> fileDialog(QFileDialog::AcceptMode mode, const FileDialogOptions &o, QWidget *owner)
 {
     const QString proposed = o.directory.isEmpty() ? o.proposedName : QDir(o.directory).filePath(o.proposedName);
@@ -109,7 +132,9 @@ std::optional<QString> fileDialog(QFileDialog::AcceptMode mode, const FileDialog
                            o.caption, proposed, o.filter);
         return DialogSeam::nextFile();
     }
-    QFileDialog dialog(owner, o.caption, o.directory, o.filter);
+    QFileDialog dialog(owner, o.caption, o.directory);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(nameFilters(o.filter));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(o.defaultSuffix);

@@ -51,6 +51,7 @@ const ActionDef kActions[] = {
     {"aBeilleszt", "Beilleszt", "Ctrl+V", std::nullopt},
     {"aMindet", "Mindet kijelöl", "Ctrl+A", std::nullopt},
     {"aFuttat", "SQL lekérdezés", "F5", IconId::Search},
+    {"aMegallit", "Megállít", "Esc", std::nullopt},
 };
 
 const QColor kCaretLine(225, 240, 255);
@@ -62,10 +63,28 @@ QString sqlError(const QString &message)
     return QStringLiteral("SQL hiba:\r\n") + message;
 }
 
+// The statement's own text: past the blanks and comments ("--" to the end of
+// the line, "/* … */") in front of it.
+QStringView withoutLeadingComments(QStringView text)
+{
+    for (;;) {
+        text = text.trimmed();
+        if (text.startsWith(u"--")) {
+            const qsizetype end = text.indexOf(u'\n');
+            text = end < 0 ? QStringView() : text.sliced(end + 1);
+        } else if (text.startsWith(u"/*")) {
+            const qsizetype end = text.indexOf(u"*/", 2);
+            text = end < 0 ? QStringView() : text.sliced(end + 2);
+        } else {
+            return text;
+        }
+    }
+}
+
 } // namespace
 
 Tfrm_SQL::Tfrm_SQL(Database &db, QWidget *parent)
-    : QDialog(parent), m_db(db), m_result(new PagedQuery(db, this))
+    : QDialog(parent), m_db(db), m_result(new PagedQuery(m_connection.database(), this))
 {
     setObjectName(QStringLiteral("frm_SQL"));
     setWindowTitle(QStringLiteral("SQL lekérdezés"));
@@ -91,15 +110,15 @@ Tfrm_SQL::Tfrm_SQL(Database &db, QWidget *parent)
     };
     addMenu(QStringLiteral("Fájl"), {"aUj", "aMegnyit", "aMent", "|", "aExport", "|", "aBezar"});
     addMenu(QStringLiteral("Szerkesztés"), {"aKivag", "aMasol", "aBeilleszt", "aMindet"});
-    addMenu(QStringLiteral("SQL"), {"aFuttat"});
+    addMenu(QStringLiteral("SQL"), {"aFuttat", "aMegallit"});
     layout->setMenuBar(menuBar);
 
     auto *toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setIconSize(QSize(20, 20));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    for (const char *name : {"aUj", "aMegnyit", "aMent", "|", "aExport", "|", "aFuttat", "|", "aKivag", "aMasol",
-                             "aBeilleszt", "|", "aBezar"}) {
+    for (const char *name : {"aUj", "aMegnyit", "aMent", "|", "aExport", "|", "aFuttat", "aMegallit", "|", "aKivag",
+                             "aMasol", "aBeilleszt", "|", "aBezar"}) {
         if (name[0] == '|')
             toolBar->addSeparator();
         else
@@ -138,7 +157,8 @@ Tfrm_SQL::Tfrm_SQL(Database &db, QWidget *parent)
     m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *editorMenu = new QMenu(this);
     editorMenu->setObjectName(QStringLiteral("editorMenu"));
-    for (const char *name : {"aFuttat", "|", "aUj", "aMegnyit", "aMent", "|", "aKivag", "aMasol", "aBeilleszt", "aMindet"}) {
+    for (const char *name :
+         {"aFuttat", "aMegallit", "|", "aUj", "aMegnyit", "aMent", "|", "aKivag", "aMasol", "aBeilleszt", "aMindet"}) {
         if (name[0] == '|')
             editorMenu->addSeparator();
         else
@@ -174,6 +194,7 @@ void Tfrm_SQL::createActions()
     connect(action(QStringLiteral("aMegnyit")), &QAction::triggered, this, &Tfrm_SQL::openSql);
     connect(action(QStringLiteral("aMent")), &QAction::triggered, this, &Tfrm_SQL::saveSql);
     connect(action(QStringLiteral("aFuttat")), &QAction::triggered, this, &Tfrm_SQL::run);
+    connect(action(QStringLiteral("aMegallit")), &QAction::triggered, this, &Tfrm_SQL::stop);
     connect(action(QStringLiteral("aExport")), &QAction::triggered, this, [this] {
         if (m_result->isOpen())
             HataroltExport(*m_result, QString(), this);
@@ -186,6 +207,8 @@ void Tfrm_SQL::createActions()
     connect(action(QStringLiteral("aMindet")), &QAction::triggered, this,
             [this] { editorCommand([](QsciScintilla *e) { e->selectAll(); }); });
     action(QStringLiteral("aExport"))->setEnabled(false);
+    action(QStringLiteral("aMegallit"))->setEnabled(false);
+    action(QStringLiteral("aMegallit"))->setVisible(false);
 }
 
 void Tfrm_SQL::showEvent(QShowEvent *event)
@@ -201,6 +224,12 @@ void Tfrm_SQL::showEvent(QShowEvent *event)
 
 void Tfrm_SQL::done(int result)
 {
+    // Esc and the close button stop a running statement; the window closes
+    // only once nothing runs inside its event processing.
+    if (m_running) {
+        stop();
+        return;
+    }
     closeResult();
     // Whatever the commands changed, the windows underneath read again.
     if (m_changedData) {
@@ -278,26 +307,82 @@ void Tfrm_SQL::saveSql()
     m_fileName = *path;
 }
 
+QString Tfrm_SQL::statement() const
+{
+    // Scintilla's own selection, not the wrapper's remembered flag: typing
+    // over a selection empties it without the wrapper noticing.
+    const int from = int(m_editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+    const int to = int(m_editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+    return from == to ? m_editor->text() : m_editor->text(from, to);
+}
+
 void Tfrm_SQL::run()
 {
+    if (m_running)
+        return;
     closeResult();
-    const QString statement = (m_editor->hasSelectedText() ? m_editor->selectedText() : m_editor->text()).trimmed();
-    QString error;
-    if (statement.toUpper().startsWith(QStringLiteral("SELECT"))) {
-        m_result->setSql(statement);
-        if (!m_result->open()) {
-            HibaUzenet(sqlError(m_result->lastError()), this);
-            return;
-        }
-        showResult();
+    const QString text = statement();
+    const QStringView code = withoutLeadingComments(text);
+    if (code.isEmpty()) {
+        InfoUzenet(QStringLiteral("Nincs futtatható SQL utasítás."), this);
         return;
     }
-    if (!Query::execScript(m_db, statement, &error)) {
+    QString error;
+    if (!m_connection.database().isOpen() && !m_connection.open(m_db.folder(), &error)) {
         HibaUzenet(sqlError(error), this);
+        return;
+    }
+    const bool query = code.startsWith(u"SELECT", Qt::CaseInsensitive);
+    setRunning(true);
+    m_connection.begin([] { QCoreApplication::processEvents(); });
+    bool ok;
+    if (query) {
+        m_result->setSql(text.trimmed());
+        ok = m_result->open();
+        error = m_result->lastError();
+    } else {
+        ok = Query::execScript(m_connection.database(), text, &error);
+    }
+    m_connection.end();
+    setRunning(false);
+    if (!ok && m_connection.isStopped()) {
+        InfoUzenet(QStringLiteral("Az SQL futtatását leállította, az adatbázis nem változott."), this);
+        return;
+    }
+    if (!ok) {
+        HibaUzenet(sqlError(m_connection.message(error)), this);
+        return;
+    }
+    if (query) {
+        showResult();
         return;
     }
     m_changedData = true;
     InfoUzenet(QStringLiteral("SQL futtatás kész."), this);
+}
+
+void Tfrm_SQL::stop()
+{
+    if (m_running)
+        m_connection.stop();
+}
+
+void Tfrm_SQL::setRunning(bool running)
+{
+    m_running = running;
+    // While a statement runs, the window only offers to stop it: every other
+    // action would start work inside the run's event processing. "Megállít"
+    // takes the place of "SQL lekérdezés", so the tool bar shows it at any width.
+    for (QAction *a : std::as_const(m_actions))
+        a->setEnabled(!running);
+    action(QStringLiteral("aMegallit"))->setEnabled(running);
+    action(QStringLiteral("aMegallit"))->setVisible(running);
+    action(QStringLiteral("aFuttat"))->setVisible(!running);
+    action(QStringLiteral("aExport"))->setEnabled(!running && m_result->isOpen());
+    if (running)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void Tfrm_SQL::closeResult()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UserSqlConnection.h"
+
 #include <QDialog>
 #include <QHash>
 
@@ -12,13 +14,14 @@ class QsciScintilla;
 
 namespace lodrin {
 
-class Database;
 class DataGrid;
 class PagedQuery;
 
 // The free query window: any SQL typed, loaded from or saved to a file, run
 // against the store; a query's result in a read-only grid, read a page at a
-// time, that the delimited export can write out.
+// time, that the delimited export can write out. Statements run on a
+// connection of the window's own (UserSqlConnection), opened at the first run;
+// while one runs the window keeps answering, and "Megállít" (Esc) stops it.
 class Tfrm_SQL : public QDialog
 {
     Q_OBJECT
@@ -29,11 +32,12 @@ public:
     QAction *action(const QString &name) const { return m_actions.value(name); }
     PagedQuery &result() const { return *m_result; }
 
-    // "Új SQL", "SQL megnyitása", "SQL mentése", "SQL lekérdezés".
+    // "Új SQL", "SQL megnyitása", "SQL mentése", "SQL lekérdezés", "Megállít".
     void newSql();
     void openSql();
     void saveSql();
     void run();
+    void stop();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -41,6 +45,9 @@ protected:
 
 private:
     void createActions();
+    // The text to run: the editor's selection if there is one, else all of it.
+    QString statement() const;
+    void setRunning(bool running);
     void closeResult();
     void showResult();
     void editorCommand(const std::function<void(QsciScintilla *)> &command);
@@ -48,6 +55,7 @@ private:
     QString sqlFolder() const;
 
     Database &m_db;
+    UserSqlConnection m_connection;
     PagedQuery *m_result;
     QTabWidget *m_pages;
     QsciScintilla *m_editor;
@@ -57,6 +65,7 @@ private:
     QString m_fileName;
     bool m_changedData = false;
     bool m_shown = false;
+    bool m_running = false;
 };
 
 // Opens the free query window modally over `parent` and frees it afterwards.

@@ -310,8 +310,8 @@ void TestMaintenance::progressAndStatus()
     QVERIFY(r.fullAtInfo);
     QCOMPARE(r.value, r.minimum);
     QCOMPARE(r.status, QString());
-    // The integrity check may announce itself after the last table.
-    QCOMPARE(r.statuses.mid(0, statuses.size()), statuses);
+    // The integrity check may announce itself before the first table.
+    QCOMPARE(r.statuses.mid(r.statuses.size() - statuses.size()), statuses);
     QVERIFY(r.statuses.size() <= statuses.size() + 1);
 }
 
@@ -476,17 +476,14 @@ void TestMaintenance::damagedStoreIsRescued()
     const int lost = done.first().rows;
     const QString storePath = Database::storePath(m_store->folder());
 
+    QFile damagedFile(storePath);
+    QVERIFY(damagedFile.open(QIODevice::ReadOnly));
+    const QByteArray damagedBytes = damagedFile.readAll();
+    damagedFile.close();
+
     test::ConnectionAudit audit;
     Recorder r;
-    // The store as the rescue finds it: the rebuild before the check has
-    // already renewed the indexes of the sound tables.
-    QByteArray damagedBytes;
-    r.answer = [&] {
-        QFile f(storePath);
-        if (f.open(QIODevice::ReadOnly))
-            damagedBytes = f.readAll();
-        return true;
-    };
+    r.answer = [] { return true; };
     run(Procedure::Rebuild, r, m_store->folder());
 
     QCOMPARE(r.boxes.size(), 3);
@@ -508,8 +505,7 @@ void TestMaintenance::damagedStoreIsRescued()
              qPrintable(kept));
     QFile keptFile(QDir(m_store->folder()).filePath(kept));
     QVERIFY(keptFile.open(QIODevice::ReadOnly));
-    QVERIFY(!damagedBytes.isEmpty());
-    QCOMPARE(keptFile.readAll(), damagedBytes);
+    QVERIFY(keptFile.readAll() == damagedBytes); // the store as it was before the rebuild
     QVERIFY(r.logLines.contains(QStringLiteral("A sérült adatbázis új neve: ") + kept));
 
     // Every row but those of the damaged page, in a sound store of the current layout.
@@ -545,9 +541,15 @@ void TestMaintenance::damagedStoreStaysWhenRescueDeclined()
     QList<test::Damage> done;
     damage({QStringLiteral("ugyfel")}, &done);
     QCOMPARE(done.size(), 1);
+    QFile store(Database::storePath(m_store->folder()));
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    const QByteArray damagedBytes = store.readAll();
+    store.close();
 
     Recorder r;
     run(Procedure::Rebuild, r, m_store->folder());
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    QVERIFY(store.readAll() == damagedBytes); // nothing written to it
 
     QCOMPARE(r.boxes.size(), 2);
     QVERIFY2(r.boxes[0].startsWith(QStringLiteral("error|Az adatbázis sérült")), qPrintable(r.boxes[0]));

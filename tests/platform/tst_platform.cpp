@@ -1,14 +1,18 @@
 #include "Application.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
+#include "GuiTest.h"
 #include "Launcher.h"
 #include "Seged.h"
 #include "Table.h"
 #include "TestStore.h"
 
 #include <QAbstractItemModelTester>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlError>
@@ -290,6 +294,61 @@ private slots:
         QCOMPARE(shown[0].text, QStringLiteral("/tmp/Lodrin.csv"));
         QCOMPARE(shown[0].filter, QStringLiteral("CSV (*.csv)"));
         QCOMPARE(shown[1].kind, DialogSeam::Kind::OpenFile);
+    }
+
+    // The captions read as written; an "every file" filter shows names without a dot too.
+    void fileDialogFiltersShowWhatTheySay_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("firstShows");
+        const QStringList every{QStringLiteral("LEIRAS"), QStringLiteral("adat.csv"), QStringLiteral("level.txt")};
+        QTest::newRow("every file alone") << QStringLiteral("Minden file (*.*)") << every;
+        QTest::newRow("every file last")
+            << QStringLiteral("CSV állományok (*.csv);;Text állományok (*.txt);;Minden állomány (*.*)")
+            << QStringList{QStringLiteral("adat.csv")};
+    }
+
+    void fileDialogFiltersShowWhatTheySay()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, firstShows);
+        QTemporaryDir dir;
+        for (const char *name : {"LEIRAS", "adat.csv", "level.txt"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QStringList captions;
+        QStringList shownFirst;
+        QStringList shownLast;
+        test::driveModal([&](QDialog *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(types && list);
+            for (int i = 0; i < types->count(); ++i)
+                captions.append(types->itemText(i));
+            auto names = [list] {
+                QStringList n;
+                for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+                    n.append(list->model()->index(r, 0, list->rootIndex()).data().toString());
+                n.sort();
+                return n;
+            };
+            QTRY_VERIFY(!names().isEmpty());
+            shownFirst = names();
+            QTest::keyClick(types, Qt::Key_End);
+            QTRY_COMPARE(names().size(), 3);
+            shownLast = names();
+        });
+        FileDialogOptions options;
+        options.caption = QStringLiteral("Dokumentum csatolás");
+        options.filter = filter;
+        options.directory = dir.path();
+        QCOMPARE(chooseOpenFile(options, nullptr), std::nullopt);
+        QCOMPARE(captions, filter.split(QStringLiteral(";;")));
+        QCOMPARE(shownFirst, firstShows);
+        QCOMPARE(shownLast, (QStringList{QStringLiteral("LEIRAS"), QStringLiteral("adat.csv"), QStringLiteral("level.txt")}));
     }
 };
 

@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace lodrin;
 
@@ -38,6 +41,13 @@ class TestSqlWindow : public QObject
         QAction *a = m_window->action(QString::fromLatin1(name));
         QVERIFY2(a && a->isEnabled(), name);
         a->trigger();
+    }
+    int inactivePlaces() { return m_store->scalar(QStringLiteral("SELECT count(*) FROM ugyfel WHERE aktiv = 'N'")).toInt(); }
+    // Where the editor draws the character at `position`, in its viewport.
+    QPoint pointAt(int position)
+    {
+        return QPoint(int(editor()->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, long(position))),
+                      int(editor()->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, long(position))) + 4);
     }
 
 private slots:
@@ -90,12 +100,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("rows"); // -1: run as a command, no result
         QTest::addColumn<QString>("message");
-        QTest::newRow("small letters after blanks") << QStringLiteral("  \n\n  select ugyfel_nev from ugyfel") << 2 << QString();
-        QTest::newRow("comment first") << QStringLiteral("-- nevek\nSELECT ugyfel_nev FROM ugyfel") << -1
-                                       << QStringLiteral("SQL futtatás kész.");
-        QTest::newRow("parenthesis first") << QStringLiteral("(SELECT 1)") << -1 << QStringLiteral("SQL hiba:\r\n");
-        QTest::newRow("update") << QStringLiteral("UPDATE ugyfel SET aktiv = 'N'") << -1 << QStringLiteral("SQL futtatás kész.");
-        QTest::newRow("bad query") << QStringLiteral("SELECT nincs FROM ugyfel") << -1 << QStringLiteral("SQL hiba:\r\n");
+        QTest::addColumn<int>("inactive"); // places left with aktiv = 'N'
+        QTest::newRow("small letters after blanks") << QStringLiteral("  \n\n  select ugyfel_nev from ugyfel") << 2 << QString() << 0;
+        QTest::newRow("line comment first") << QStringLiteral("-- nevek\nSELECT ugyfel_nev FROM ugyfel") << 2 << QString() << 0;
+        QTest::newRow("comments of both kinds first")
+            << QStringLiteral("\n  /* több\n sorban */ -- és egy sor\n\n/**/select ugyfel_nev FROM ugyfel") << 2 << QString() << 0;
+        QTest::newRow("parenthesis first") << QStringLiteral("(SELECT 1)") << -1 << QStringLiteral("SQL hiba:\r\n") << 0;
+        QTest::newRow("update") << QStringLiteral("UPDATE ugyfel SET aktiv = 'N'") << -1 << QStringLiteral("SQL futtatás kész.") << 2;
+        QTest::newRow("commented update") << QStringLiteral("/* SELECT */ UPDATE ugyfel SET aktiv = 'N'") << -1
+                                          << QStringLiteral("SQL futtatás kész.") << 2;
+        QTest::newRow("bad query") << QStringLiteral("SELECT nincs FROM ugyfel") << -1 << QStringLiteral("SQL hiba:\r\n") << 0;
+        // Only the query would run: the text is refused whole.
+        QTest::newRow("query, then a command") << QStringLiteral("SELECT 1;\nUPDATE ugyfel SET aktiv = 'N'") << -1
+                                               << QStringLiteral("SQL hiba:\r\n") << 0;
+        QTest::newRow("nothing but comments") << QStringLiteral("  -- semmi\n/* sem */\n") << -1
+                                              << QStringLiteral("Nincs futtatható SQL utasítás.") << 0;
     }
 
     void runDecidesBetweenQueryAndCommand()
@@ -103,6 +122,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, rows);
         QFETCH(QString, message);
+        QFETCH(int, inactive);
         // A good result first: every run starts by closing it.
         editor()->setText(QStringLiteral("SELECT * FROM ugyfel"));
         trigger("aFuttat");
@@ -130,6 +150,178 @@ private slots:
             for (int c = 0; c < grid()->model()->columnCount(); ++c)
                 QCOMPARE(grid()->columnWidth(c), 64);
         }
+        QCOMPARE(inactivePlaces(), inactive);
+    }
+
+    // What is typed over a selection is what runs, however the text was selected.
+    void typedOverSelectionRuns_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows"); // -1: a command
+        QTest::newRow("Ctrl+A, update") << QStringLiteral("ctrl+a") << QStringLiteral("UPDATE ugyfel SET aktiv = 'N'") << -1;
+        QTest::newRow("Shift+Home, query") << QStringLiteral("shift+home") << QStringLiteral("SELECT * FROM ugyfel") << 2;
+        QTest::newRow("mouse drag, update") << QStringLiteral("drag") << QStringLiteral("UPDATE ugyfel SET aktiv = 'N'") << -1;
+    }
+
+    void typedOverSelectionRuns()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        QTest::keyClicks(editor(), QStringLiteral("SELECT 1 FROM tipus"));
+        if (how == QLatin1String("ctrl+a")) {
+            QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+        } else if (how == QLatin1String("shift+home")) {
+            QTest::keyClick(editor(), Qt::Key_Home, Qt::ShiftModifier);
+        } else {
+            QWidget *view = editor()->viewport();
+            QTest::mousePress(view, Qt::LeftButton, {}, pointAt(int(editor()->length())));
+            QTest::mouseMove(view, pointAt(0));
+            QTest::mouseRelease(view, Qt::LeftButton, {}, pointAt(0));
+        }
+        QVERIFY(editor()->hasSelectedText());
+        QTest::keyClicks(editor(), typed);
+        QCOMPARE(editor()->text(), typed);
+        QTest::keyClick(editor(), Qt::Key_F5);
+
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        if (rows < 0) {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().text, QStringLiteral("SQL futtatás kész."));
+            QCOMPARE(inactivePlaces(), 2);
+        } else {
+            QVERIFY(shown.isEmpty());
+            QVERIFY(m_window->result().isOpen());
+            QCOMPARE(m_window->result().recordCount(), rows);
+        }
+    }
+
+    // Every statement that comes with the program opens as a query.
+    void shippedStatementsOpenAsQueries()
+    {
+        const QStringList files = QDir(QStringLiteral(LODRIN_SQL_DIR)).entryList({QStringLiteral("*.sql")}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString &name : files) {
+            DialogSeam::queueFile(QDir(QStringLiteral(LODRIN_SQL_DIR)).filePath(name));
+            trigger("aMegnyit");
+            QVERIFY2(editor()->text().startsWith(QStringLiteral("--")), qPrintable(name));
+            pages()->setCurrentIndex(0);
+            QTest::keyClick(editor(), Qt::Key_F5);
+            const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+            QVERIFY2(shown.size() == 1 && shown.first().kind == DialogSeam::Kind::OpenFile,
+                     qPrintable(name + QLatin1Char(' ') + shown.last().text));
+            QVERIFY2(m_window->result().isOpen(), qPrintable(name));
+            QCOMPARE(pages()->currentIndex(), 1);
+        }
+    }
+
+    // Nothing typed here can damage the store or reach another file; the
+    // program's own connection keeps its usual settings.
+    void storeIsGuarded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString refused = QStringLiteral("SQL hiba:\r\nItt csak a program adatbázisán futhat utasítás: "
+                                               "más adatbázis csatolása és leválasztása (ATTACH, DETACH) nem megengedett.");
+        QTest::newRow("writable schema")
+            << QStringLiteral("PRAGMA writable_schema=ON;\nUPDATE sqlite_master SET sql = 'CREATE TABLE ugyfel (x)' WHERE name = 'ugyfel'")
+            << QStringLiteral("SQL hiba:\r\n");
+        QTest::newRow("attach") << QStringLiteral("ATTACH '%1' AS masik").arg(m_program.filePath(QStringLiteral("masik.sqlite")))
+                                << refused;
+        QTest::newRow("attach after a command")
+            << QStringLiteral("UPDATE ugyfel SET aktiv = 'N';\nATTACH '%1' AS masik").arg(m_program.filePath(QStringLiteral("masik.sqlite")))
+            << refused;
+        QTest::newRow("detach") << QStringLiteral("DETACH main") << refused;
+        QTest::newRow("query with attach after")
+            << QStringLiteral("SELECT 1; ATTACH '%1' AS masik").arg(m_program.filePath(QStringLiteral("masik.sqlite"))) << refused;
+    }
+
+    void storeIsGuarded()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        const QVariant schemaBefore = m_store->scalar(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master"));
+        editor()->setText(text);
+        trigger("aFuttat");
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, DialogSeam::Kind::Error);
+        QVERIFY2(shown.first().text.startsWith(message), qPrintable(shown.first().text));
+        QVERIFY(!QFile::exists(m_program.filePath(QStringLiteral("masik.sqlite"))));
+
+        trigger("aBezar");
+        QCOMPARE(m_store->scalar(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master")), schemaBefore);
+        QCOMPARE(m_store->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(m_store->scalar(QStringLiteral("SELECT group_concat(ugyfel_nev) FROM ugyfel")).toString(),
+                 QStringLiteral("Alma,Barack"));
+        QCOMPARE(inactivePlaces(), 0);
+        int defensive = -1;
+        sqlite3_db_config(Database::rawHandle(m_store->db.connection()), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+        QCOMPARE(defensive, 0);
+    }
+
+    // A statement that would run for ever is stopped; the window answers
+    // while it runs and the store is left as it was.
+    void longStatementStops_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("how");
+        const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
+        const QString query = QStringLiteral("SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)");
+        const QString command = QStringLiteral("UPDATE ugyfel SET aktiv = 'N';\n") + endless;
+        QTest::newRow("query, Esc") << query << QStringLiteral("esc");
+        QTest::newRow("command, Esc") << command << QStringLiteral("esc");
+        QTest::newRow("command, Megállít") << command << QStringLiteral("button");
+        QTest::newRow("query, close button") << query << QStringLiteral("close");
+    }
+
+    void longStatementStops()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, how);
+        editor()->setText(text);
+        bool runOffered = true;
+        bool stopOffered = false;
+        bool stopped = false;
+        QTimer::singleShot(300, m_window.get(), [&] {
+            runOffered = m_window->action(QStringLiteral("aFuttat"))->isEnabled();
+            // In view on the tool bar, not in its overflow menu.
+            QWidget *button = m_window->findChild<QToolBar *>()->widgetForAction(m_window->action(QStringLiteral("aMegallit")));
+            stopOffered = m_window->action(QStringLiteral("aMegallit"))->isEnabled() && button->isVisible();
+            if (how == QLatin1String("esc"))
+                QTest::keyClick(editor(), Qt::Key_Escape);
+            else if (how == QLatin1String("button"))
+                QTest::mouseClick(button, Qt::LeftButton);
+            else
+                m_window->close();
+            stopped = true;
+        });
+        // Should the stop fail, the run still ends, and the test says so.
+        QTimer safety;
+        safety.setSingleShot(true);
+        connect(&safety, &QTimer::timeout, m_window.get(), &Tfrm_SQL::stop);
+        safety.start(20000);
+        trigger("aFuttat");
+        QVERIFY(safety.isActive());
+        safety.stop();
+
+        QVERIFY(stopped);
+        QVERIFY(!runOffered);
+        QVERIFY(stopOffered);
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().text, QStringLiteral("Az SQL futtatását leállította, az adatbázis nem változott."));
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->result().isOpen());
+        QVERIFY(!m_window->action(QStringLiteral("aMegallit"))->isEnabled());
+        QCOMPARE(inactivePlaces(), 0);
+
+        // The window goes on as before.
+        editor()->setText(QStringLiteral("UPDATE ugyfel SET aktiv = 'N'"));
+        trigger("aFuttat");
+        QCOMPARE(DialogSeam::takeShown().first().text, QStringLiteral("SQL futtatás kész."));
+        QCOMPARE(inactivePlaces(), 2);
     }
 
     void selectionRunsAlone()
