@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -262,6 +263,15 @@ bool DataBinder::commit(QWidget *widget)
 
 bool DataBinder::eventFilter(QObject *watched, QEvent *event)
 {
+    // A typed space leaves a position of a mask blank (" 5.06"): the masked
+    // edit itself takes only its blank character there, and would put the
+    // next digit into the optional place instead.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->text() == QLatin1String(" ")) {
+        if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && !edit->inputMask().isEmpty() && !edit->isReadOnly()) {
+            edit->insert(edit->inputMask().right(1));
+            return true;
+        }
+    }
     if (leavesControl(event) && !m_showing) {
         for (const Binding &b : std::as_const(m_bindings)) {
             if (b.widget == watched) {
