@@ -1,6 +1,7 @@
 #include "DataBinder.h"
 
 #include "Dialogs.h"
+#include "ElidedLabel.h"
 #include "Format.h"
 #include "Table.h"
 
@@ -84,6 +85,19 @@ void DataBinder::bind(QLabel *label, const QString &field)
 QLabel *DataBinder::valueLabel(const QString &field, bool bold)
 {
     auto *l = new QLabel;
+    setUpValueLabel(l, field, bold);
+    return l;
+}
+
+ElidedLabel *DataBinder::elidedValueLabel(const QString &field, bool bold)
+{
+    auto *l = new ElidedLabel;
+    setUpValueLabel(l, field, bold);
+    return l;
+}
+
+void DataBinder::setUpValueLabel(QLabel *l, const QString &field, bool bold)
+{
     l->setObjectName(QStringLiteral("lbl_") + field);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (bold) {
@@ -92,7 +106,6 @@ QLabel *DataBinder::valueLabel(const QString &field, bool bold)
         l->setFont(f);
     }
     bind(l, field);
-    return l;
 }
 
 void DataBinder::bindLookup(QComboBox *combo, const QString &field, Dataset *list, const QString &keyField,
@@ -158,6 +171,8 @@ void DataBinder::show(const Binding &b)
         box->setChecked(v.toString() == b.on);
     } else if (auto *date = qobject_cast<QDateEdit *>(b.widget)) {
         date->setDate(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
+    } else if (auto *elided = qobject_cast<ElidedLabel *>(b.widget)) {
+        elided->setValue(format::displayText(f, v));
     } else if (auto *label = qobject_cast<QLabel *>(b.widget)) {
         label->setText(format::displayText(f, v));
     } else if (auto *combo = qobject_cast<QComboBox *>(b.widget)) {

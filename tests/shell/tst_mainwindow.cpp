@@ -321,6 +321,41 @@ private slots:
         m_window->action(QStringLiteral("aLevelNeki"))->trigger();
         QCOMPARE(launched.size(), 2);
         QCOMPARE(DialogSeam::takeShown().first().text, QStringLiteral("Nincs E-Mail cím megadva."));
+
+        // Once the database closes (as after an archive) the panel is blank and its links open nothing.
+        tbl().first();
+        QVERIFY(!mail->text().isEmpty());
+        m_store->db.close();
+        QVERIFY(mail->text().isEmpty());
+        QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("lbl_ugyfel_nev"))->text().isEmpty());
+        emit mail->linkActivated(QStringLiteral("#"));
+        QCOMPARE(launched.size(), 2);
+    }
+
+    // However long a place's values, the window keeps the size it opened
+    // with: the panel cuts them, whole in their tooltips, and the window can
+    // still be as narrow as its default width.
+    void longValuesNeverWidenTheWindow()
+    {
+        const QString longText = QStringLiteral("Hosszú érték, ahogy a mező engedi ").repeated(3).left(75);
+        const QString longMail = QStringLiteral("a").repeated(60) + QStringLiteral("@hosszu-nev.hu");
+        QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("I")}})));
+        QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET ugyfel_nev = :t, cim_cim = :t, kapcsolat = :t, kapcs_emil = :m, "
+                                             "honlap = :m, bankszamla = '117730001234567800000000' WHERE sorszam = 2"),
+                              {{QStringLiteral("t"), longText}, {QStringLiteral("m"), longMail}}));
+        open();
+        QCOMPARE(m_window->frameGeometry().topLeft(), QPoint(5, 5));
+        QCOMPARE(m_window->size(), QSize(640, 400));
+        QVERIFY(tbl().moveTo(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->size(), QSize(640, 400));
+        QVERIFY(m_window->minimumSizeHint().width() <= 640);
+        auto *name = m_window->findChild<QLabel *>(QStringLiteral("lbl_ugyfel_nev"));
+        QVERIFY2(name->text().endsWith(QChar(0x2026)), qPrintable(name->text()));
+        QCOMPARE(name->toolTip(), longText);
+        QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lnk_kapcs_emil"))->toolTip(), longMail);
+        // Numbers and codes are read whole.
+        QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_bankszamla"))->text(), QStringLiteral("11773000-12345678-00000000"));
     }
 
     void wheelMovesOneRowAndHintsGoToPanelTwo()
