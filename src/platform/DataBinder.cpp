@@ -143,6 +143,10 @@ void DataBinder::fillLookup(const Binding &b)
 
 void DataBinder::refreshAll()
 {
+    // Every bound field before any is shown: a row read in part is read
+    // whole once, and a row that cannot be read shows no value of it at all.
+    for (const Binding &b : std::as_const(m_bindings))
+        m_table->value(b.field);
     for (const Binding &b : std::as_const(m_bindings))
         show(b);
 }
