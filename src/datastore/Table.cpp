@@ -1213,8 +1213,12 @@ QVector<QVariant> Table::rowAt(int index, bool retry, bool whole)
         return cached->values;
     QVector<QVariant> values;
     bool found = false;
-    if (!fetchRowById(id, &values, &found))
+    if (!fetchRowById(id, &values, &found)) {
+        // Unread as if its page had failed: the views show it so without
+        // trying again, until the cursor moves onto it.
+        m_failedPages.insert(index - index % kPageSize);
         reportReadFailure(QStringLiteral("Nem sikerült beolvasni a sorokat:"));
+    }
     return values;
 }
 

@@ -92,6 +92,9 @@ void writeToContact(Table &places, QWidget *owner)
 void openPlaceLink(Table &places, const QString &field, QWidget *owner)
 {
     const QString value = NullStr(places.value(field));
+    // A blank would make the launcher open the working folder.
+    if (value.isEmpty())
+        return;
     if (field == QLatin1String("honlap"))
         Elindit(value, owner);
     else

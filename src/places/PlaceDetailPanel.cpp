@@ -1,6 +1,8 @@
 #include "PlaceDetailPanel.h"
 
 #include "DataBinder.h"
+#include "DatasetModel.h"
+#include "ElidedLabel.h"
 #include "Look.h"
 #include "Seged.h"
 #include "Table.h"
@@ -10,18 +12,32 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace lodrin {
 
+namespace {
+
+constexpr int kHeight = 182;
+
+} // namespace
+
 PlaceDetailPanel::PlaceDetailPanel(Table &places, QWidget *parent)
-    : QWidget(parent), m_places(places), m_binder(new DataBinder(&places, this))
+    : QScrollArea(parent), m_places(places), m_binder(new DataBinder(&places, this))
 {
     setObjectName(QStringLiteral("detailPanel"));
-    setFixedHeight(182);
 
+    // Values are cut to the share of the panel their place gets: their
+    // length never moves the layout nor widens the window.
     auto value = [this](const char *field, bool bold = false) {
-        return m_binder->valueLabel(QString::fromLatin1(field), bold);
+        return m_binder->elidedValueLabel(QString::fromLatin1(field), bold);
+    };
+    // Numbers and codes are not cut unless longer than their widest usual value.
+    auto whole = [&](const char *field, const char *widest, bool bold = false) {
+        ElidedLabel *l = value(field, bold);
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString::fromUtf8(widest)));
+        return l;
     };
     auto link = [this](const char *field) { return this->link(QString::fromLatin1(field)); };
     auto box = [](const QString &title) {
@@ -34,21 +50,25 @@ PlaceDetailPanel::PlaceDetailPanel(Table &places, QWidget *parent)
     };
 
     auto [general, g1] = box(QStringLiteral("Általános"));
-    g1->addWidget(value("ugyfel_nev", true), 0, 0, 1, 4);
+    m_name = value("ugyfel_nev", true);
+    // The left column's width: a usual name whole.
+    m_name->setMinimumWidth(m_name->fontMetrics().averageCharWidth() * 28);
+    g1->addWidget(m_name, 0, 0, 1, 4);
     g1->addWidget(look::captionLabel(QStringLiteral("ssz.")), 1, 0);
-    g1->addWidget(value("sorszam"), 1, 1);
+    g1->addWidget(whole("sorszam", "00000"), 1, 1);
     g1->addWidget(look::captionLabel(QStringLiteral("ter.")), 1, 2);
     g1->addWidget(value("terulet_nev"), 1, 3);
-    g1->setColumnStretch(3, 1);
+    g1->setColumnStretch(1, 1);
+    g1->setColumnStretch(3, 3);
 
     auto addressBox = [&](const QString &title, const char *country, const char *postcode, const char *city,
                           const char *street) {
         auto [g, grid] = box(title);
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(value(country));
-        line->addWidget(value(postcode));
-        line->addWidget(value(city), 1);
+        line->addWidget(value(country), 2);
+        line->addWidget(whole(postcode, "000000"), 1);
+        line->addWidget(value(city), 4);
         grid->addLayout(line, 0, 0, 1, 2);
         grid->addWidget(look::captionLabel(QStringLiteral("cím")), 1, 0);
         grid->addWidget(value(street), 1, 1);
@@ -63,14 +83,15 @@ PlaceDetailPanel::PlaceDetailPanel(Table &places, QWidget *parent)
         auto [g, grid] = box(title);
         grid->addWidget(look::captionLabel(nameCaption), 0, 0);
         grid->addWidget(value(name), 0, 1, 1, 3);
+        const char *number = "+36 30 000 0000";
         grid->addWidget(look::captionLabel(QStringLiteral("mobil 1.")), 1, 0);
-        grid->addWidget(value(mobile), 1, 1);
+        grid->addWidget(whole(mobile, number), 1, 1);
         grid->addWidget(look::captionLabel(QStringLiteral("mobil 2.")), 1, 2);
-        grid->addWidget(value(mobile2), 1, 3);
+        grid->addWidget(whole(mobile2, number), 1, 3);
         grid->addWidget(look::captionLabel(QStringLiteral("telefon")), 2, 0);
-        grid->addWidget(value(phone), 2, 1);
+        grid->addWidget(whole(phone, number), 2, 1);
         grid->addWidget(look::captionLabel(QStringLiteral("fax")), 2, 2);
-        grid->addWidget(value(fax), 2, 3);
+        grid->addWidget(whole(fax, number), 2, 3);
         grid->addWidget(look::captionLabel(QStringLiteral("email")), 3, 0);
         grid->addWidget(link(mail), 3, 1, 1, 3);
         grid->setColumnStretch(1, 1);
@@ -85,31 +106,30 @@ PlaceDetailPanel::PlaceDetailPanel(Table &places, QWidget *parent)
     auto [other, g6] = box(QStringLiteral("Egyebek"));
     other->setObjectName(QStringLiteral("grpEgyebek"));
     g6->addWidget(look::captionLabel(QStringLiteral("bankszámla")), 0, 0);
-    g6->addWidget(value("bankszamla"), 0, 1, 1, 3);
+    g6->addWidget(whole("bankszamla", "00000000-00000000-00000000"), 0, 1, 1, 3);
     g6->addWidget(look::captionLabel(QStringLiteral("létszám")), 1, 0);
-    g6->addWidget(value("letszam"), 1, 1);
+    g6->addWidget(whole("letszam", "0000"), 1, 1);
     g6->addWidget(look::captionLabel(QStringLiteral("ü.csekk")), 1, 2);
-    g6->addWidget(value("udulesicsekk"), 1, 3);
+    g6->addWidget(whole("udulesicsekk", "N"), 1, 3);
     g6->addWidget(look::captionLabel(QStringLiteral("tól - ig")), 2, 0);
     auto *season = new QHBoxLayout;
     season->setSpacing(4);
-    // Room for "00.00" each, so that neither end of the season is cut.
     for (const char *end : {"tol", "ig"}) {
-        QLabel *l = value(end);
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00.00 ")));
-        season->addWidget(l);
+        season->addWidget(whole(end, "00.00 "));
         if (end[0] == 't')
             season->addWidget(new QLabel(QStringLiteral("-")));
     }
     season->addStretch();
     g6->addLayout(season, 2, 1, 1, 3);
     g6->addWidget(look::captionLabel(QStringLiteral("jutalék%")), 3, 0);
-    g6->addWidget(value("jutalek", true), 3, 1);
+    g6->addWidget(whole("jutalek", "00,00%", true), 3, 1);
     g6->addWidget(look::captionLabel(QStringLiteral("össz.díj")), 4, 0);
-    g6->addWidget(value("ossz_dij", true), 4, 1);
+    g6->addWidget(whole("ossz_dij", "000 000 000", true), 4, 1);
     g6->addWidget(look::captionLabel(QStringLiteral("össz.jut.")), 5, 0);
-    g6->addWidget(value("ossz_jut", true), 5, 1);
+    g6->addWidget(whole("ossz_jut", "000 000 000", true), 5, 1);
     g6->addWidget(link("honlap"), 6, 0, 1, 4);
+    g6->setColumnStretch(1, 2);
+    g6->setColumnStretch(3, 1);
 
     auto *services = new QPlainTextEdit;
     services->setObjectName(QStringLiteral("memoSzolgaltatas"));
@@ -128,37 +148,58 @@ PlaceDetailPanel::PlaceDetailPanel(Table &places, QWidget *parent)
     middle->setSpacing(0);
     middle->addWidget(contact);
     middle->addWidget(owner);
-    auto *row = new QHBoxLayout(this);
+    auto *content = new QWidget;
+    content->setFixedHeight(kHeight);
+    auto *row = new QHBoxLayout(content);
     row->setContentsMargins(2, 0, 2, 2);
-    row->addLayout(left, 3);
-    row->addLayout(middle, 3);
-    row->addWidget(other, 2);
-    // The memo takes what is left at the right edge.
-    row->addWidget(services, 2);
+    // The groups keep their widths; the memo takes what is left at the right edge.
+    row->addLayout(left);
+    row->addLayout(middle);
+    row->addWidget(other);
+    row->addWidget(services, 1);
 
-    connect(&m_places, &Dataset::currentChanged, this, &PlaceDetailPanel::showLinks);
-    connect(&m_places, &Dataset::fieldChanged, this, &PlaceDetailPanel::showLinks);
-    showLinks();
+    // A window narrower than the groups' least width scrolls the panel sideways.
+    setWidget(content);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFixedHeight(kHeight);
+
+    // After the binder has shown the row (it connected first). A closed
+    // table (after an archive) leaves nothing to show nor to open.
+    for (auto signal : {&Dataset::currentChanged, &Dataset::stateChanged})
+        connect(&m_places, signal, this, &PlaceDetailPanel::showCurrent);
+    connect(&m_places, &Dataset::fieldChanged, this, &PlaceDetailPanel::showCurrent);
+    showCurrent();
 }
 
-QLabel *PlaceDetailPanel::link(const QString &field)
+ElidedLabel *PlaceDetailPanel::link(const QString &field)
 {
-    auto *l = new QLabel;
+    auto *l = new ElidedLabel;
     l->setObjectName(QStringLiteral("lnk_") + field);
-    l->setCursor(Qt::PointingHandCursor);
-    l->setTextFormat(Qt::RichText);
+    l->setLink(true);
     connect(l, &QLabel::linkActivated, this, [this, field] { emit linkActivated(field); });
     m_links.append({l, field});
     return l;
 }
 
-void PlaceDetailPanel::showLinks()
+void PlaceDetailPanel::showCurrent()
 {
-    for (const auto &[label, field] : std::as_const(m_links)) {
-        const QString v = NullStr(m_places.value(field)).toHtmlEscaped();
-        label->setText(v.isEmpty() ? QString()
-                                   : QStringLiteral("<a href=\"#\" style=\"color:#0000ff;\">%1</a>").arg(v));
-    }
+    // A row that could not be read says so, as its grid row does; its
+    // values are blank, not those of a place.
+    const bool unread = m_places.isRowUnreadable(m_places.currentIndex());
+    if (unread)
+        m_name->setValue(DatasetModel::unreadableText());
+    for (const auto &[label, field] : std::as_const(m_links))
+        label->setValue(unread ? QString() : NullStr(m_places.value(field)));
+}
+
+void PlaceDetailPanel::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    // The scroll bar goes below the groups, which keep their whole height.
+    const bool scrolls = width() < widget()->minimumSizeHint().width();
+    setFixedHeight(kHeight + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 } // namespace lodrin

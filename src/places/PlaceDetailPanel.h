@@ -2,20 +2,21 @@
 
 #include <QList>
 #include <QPair>
-#include <QWidget>
-
-class QLabel;
+#include <QScrollArea>
 
 namespace lodrin {
 
 class DataBinder;
+class ElidedLabel;
 class Table;
 
 // The register's detail panel: every column of the current place, read-only,
 // in six groups, with the services memo at the right edge. The e-mail
 // addresses and the web page show as links; clicking one emits
-// linkActivated with its field.
-class PlaceDetailPanel : public QWidget
+// linkActivated with its field. Its layout is fixed: long values are cut
+// (whole in their tooltips), and a window too narrow for the groups scrolls
+// the panel sideways.
+class PlaceDetailPanel : public QScrollArea
 {
     Q_OBJECT
 public:
@@ -24,13 +25,17 @@ public:
 signals:
     void linkActivated(const QString &field);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    QLabel *link(const QString &field);
-    void showLinks();
+    ElidedLabel *link(const QString &field);
+    void showCurrent();
 
     Table &m_places;
     DataBinder *m_binder;
-    QList<QPair<QLabel *, QString>> m_links;
+    ElidedLabel *m_name = nullptr;
+    QList<QPair<ElidedLabel *, QString>> m_links;
 };
 
 } // namespace lodrin

@@ -1,6 +1,7 @@
 #include "DataBinder.h"
 
 #include "Dialogs.h"
+#include "ElidedLabel.h"
 #include "Format.h"
 #include "Table.h"
 
@@ -9,6 +10,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -83,6 +85,19 @@ void DataBinder::bind(QLabel *label, const QString &field)
 QLabel *DataBinder::valueLabel(const QString &field, bool bold)
 {
     auto *l = new QLabel;
+    setUpValueLabel(l, field, bold);
+    return l;
+}
+
+ElidedLabel *DataBinder::elidedValueLabel(const QString &field, bool bold)
+{
+    auto *l = new ElidedLabel;
+    setUpValueLabel(l, field, bold);
+    return l;
+}
+
+void DataBinder::setUpValueLabel(QLabel *l, const QString &field, bool bold)
+{
     l->setObjectName(QStringLiteral("lbl_") + field);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (bold) {
@@ -91,7 +106,6 @@ QLabel *DataBinder::valueLabel(const QString &field, bool bold)
         l->setFont(f);
     }
     bind(l, field);
-    return l;
 }
 
 void DataBinder::bindLookup(QComboBox *combo, const QString &field, Dataset *list, const QString &keyField,
@@ -129,6 +143,10 @@ void DataBinder::fillLookup(const Binding &b)
 
 void DataBinder::refreshAll()
 {
+    // Every bound field before any is shown: a row read in part is read
+    // whole once, and a row that cannot be read shows no value of it at all.
+    for (const Binding &b : std::as_const(m_bindings))
+        m_table->value(b.field);
     for (const Binding &b : std::as_const(m_bindings))
         show(b);
 }
@@ -157,6 +175,8 @@ void DataBinder::show(const Binding &b)
         box->setChecked(v.toString() == b.on);
     } else if (auto *date = qobject_cast<QDateEdit *>(b.widget)) {
         date->setDate(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
+    } else if (auto *elided = qobject_cast<ElidedLabel *>(b.widget)) {
+        elided->setValue(format::displayText(f, v));
     } else if (auto *label = qobject_cast<QLabel *>(b.widget)) {
         label->setText(format::displayText(f, v));
     } else if (auto *combo = qobject_cast<QComboBox *>(b.widget)) {
@@ -262,6 +282,15 @@ bool DataBinder::commit(QWidget *widget)
 
 bool DataBinder::eventFilter(QObject *watched, QEvent *event)
 {
+    // A typed space leaves a position of a mask blank (" 5.06"): the masked
+    // edit itself takes only its blank character there, and would put the
+    // next digit into the optional place instead.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->text() == QLatin1String(" ")) {
+        if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && !edit->inputMask().isEmpty() && !edit->isReadOnly()) {
+            edit->insert(edit->inputMask().right(1));
+            return true;
+        }
+    }
     if (leavesControl(event) && !m_showing) {
         for (const Binding &b : std::as_const(m_bindings)) {
             if (b.widget == watched) {

@@ -18,6 +18,7 @@ class QWidget;
 namespace lodrin {
 
 class Dataset;
+class ElidedLabel;
 class Table;
 
 // Binds editor widgets to fields of a table's current row. A widget shows the
@@ -44,6 +45,9 @@ public:
     // A new label of a detail panel, named "lbl_<field>", bound to the field,
     // its text selectable; bold for the values that stand out.
     QLabel *valueLabel(const QString &field, bool bold = false);
+    // The same for a panel whose layout the values must not move: a long
+    // value is cut, with the whole of it in the tooltip.
+    ElidedLabel *elidedValueLabel(const QString &field, bool bold = false);
     // A lookup combo box: shows the names of `list` (already open, in the
     // order to show) and stores the chosen row's `keyField` into `field`.
     void bindLookup(QComboBox *combo, const QString &field, Dataset *list, const QString &keyField,
@@ -76,6 +80,7 @@ private:
     };
 
     void add(QWidget *widget, const QString &field, Binding binding);
+    void setUpValueLabel(QLabel *label, const QString &field, bool bold);
     void show(const Binding &b);
     bool write(const Binding &b);
     // Shows `message` for the text of `edit` and keeps the focus there.

@@ -425,6 +425,7 @@ void Tfrm_Main::quickSearch(const QString &text)
     if (text.isEmpty() || !m_tbl->isOpen() || m_tbl->isEditing())
         return;
     const QString field = Beall().SorrendMezo;
+    bool found = false;
     if (field == QLatin1String("sorszam")) {
         // The number is converted as every whole number is, with the same message.
         int number = 0;
@@ -434,10 +435,13 @@ void Tfrm_Main::quickSearch(const QString &text)
             HibaUzenet(e.message(), this);
             return;
         }
-        m_tbl->locate(field, number);
-        return;
+        found = m_tbl->locate(field, number);
+    } else {
+        found = m_tbl->locate(field, text, Table::CaseInsensitive | Table::PartialKey);
     }
-    m_tbl->locate(field, text, Table::CaseInsensitive | Table::PartialKey);
+    // Nothing matching stays silent; a search that could not read says why.
+    if (!found && !m_tbl->lastError().isEmpty())
+        HibaUzenet(QStringLiteral("A keresés nem sikerült:\n") + m_tbl->lastError(), this);
 }
 
 } // namespace lodrin

@@ -217,6 +217,7 @@ private slots:
         QTest::addColumn<QVariant>("stored"); // invalid: refused, the old value stays
 
         QTest::newRow("season, whole") << "tol" << "10.15" << QVariant("10.15");
+        QTest::newRow("season, first digit left blank by a space") << "tol" << " 5.06" << QVariant(" 5.06");
         QTest::newRow("season, required digit left out") << "tol" << "5.06" << QVariant();
         QTest::newRow("season, cut short") << "ig" << "12.3" << QVariant();
         QTest::newRow("season, emptied") << "ig" << "" << QVariant(QString());

@@ -1,6 +1,8 @@
 #include "Application.h"
 #include "Beall.h"
 #include "DataGrid.h"
+#include "Database.h"
+#include "DatasetModel.h"
 #include "Dialogs.h"
 #include "Launcher.h"
 #include "MainWindow.h"
@@ -260,6 +262,58 @@ private slots:
         QCOMPARE(shown.first().kind, DialogSeam::Kind::Error);
     }
 
+    // Another program holds the store: a place whose row cannot be read is
+    // shown unread in the grid and in the panel alike, told once, after one
+    // wait for the lock; a quick search that cannot read says so.
+    void unreadPlaceIsUnreadEverywhereAndToldOnce()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("I")},
+                                      {QStringLiteral("C"), QStringLiteral("I")}})));
+        QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET cim_varos = 'Eger', cim_cim = 'Fő utca 1.', "
+                                             "kapcs_emil = 'b@b.hu', honlap = 'www.b.hu' WHERE sorszam = 2")));
+        open();
+        // Rows as the grid reads them: only the fields it shows.
+        QVERIFY(tbl().refresh());
+        auto *grid = m_window->findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+        auto label = [this](const char *name) { return m_window->findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+        DialogSeam::takeShown();
+        int waits = 0;
+        {
+            test::StoreLock lock(*m_store);
+            QVERIFY(lock.isLocked());
+            // Each statement that meets the lock waits once; here it gives up at once.
+            sqlite3_busy_handler(Database::rawHandle(m_store->db.connection()), [](void *count, int tries) {
+                if (tries == 0)
+                    ++*static_cast<int *>(count);
+                return 0;
+            }, &waits);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+            QTest::qWait(50);
+            QCOMPARE(tbl().currentIndex(), 1);
+            QCOMPARE(waits, 1);
+            QCOMPARE(DialogSeam::takeShown().size(), 1);
+            QCOMPARE(grid->model()->index(1, 0).data().toString(), DatasetModel::unreadableText());
+            QCOMPARE(grid->model()->index(1, 6).data().toString(), QString());
+            QCOMPARE(label("lbl_ugyfel_nev"), DatasetModel::unreadableText());
+            for (const char *blank : {"lbl_sorszam", "lbl_cim_orszag", "lbl_cim_varos", "lbl_cim_cim", "lnk_kapcs_emil", "lnk_honlap"})
+                QVERIFY2(label(blank).isEmpty(), blank);
+
+            waits = 0;
+            type(QStringLiteral("3"));
+            QCOMPARE(waits, 1);
+            const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().kind, DialogSeam::Kind::Error);
+            QCOMPARE(tbl().currentIndex(), 1);
+        }
+        // Read again once the cursor comes back to it.
+        tbl().first();
+        QVERIFY(tbl().moveTo(1));
+        QCOMPARE(label("lbl_ugyfel_nev"), QStringLiteral("B"));
+        QCOMPARE(label("lbl_cim_cim"), QStringLiteral("Fő utca 1."));
+        QCOMPARE(grid->model()->index(1, 6).data().toString(), QStringLiteral("Eger"));
+    }
+
     void counterShowsCountThenPosition()
     {
         QList<std::pair<QString, QString>> many;
@@ -321,6 +375,41 @@ private slots:
         m_window->action(QStringLiteral("aLevelNeki"))->trigger();
         QCOMPARE(launched.size(), 2);
         QCOMPARE(DialogSeam::takeShown().first().text, QStringLiteral("Nincs E-Mail cím megadva."));
+
+        // Once the database closes (as after an archive) the panel is blank and its links open nothing.
+        tbl().first();
+        QVERIFY(!mail->text().isEmpty());
+        m_store->db.close();
+        QVERIFY(mail->text().isEmpty());
+        QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("lbl_ugyfel_nev"))->text().isEmpty());
+        emit mail->linkActivated(QStringLiteral("#"));
+        QCOMPARE(launched.size(), 2);
+    }
+
+    // However long a place's values, the window keeps the size it opened
+    // with: the panel cuts them, whole in their tooltips, and the window can
+    // still be as narrow as its default width.
+    void longValuesNeverWidenTheWindow()
+    {
+        const QString longText = QStringLiteral("Hosszú érték, ahogy a mező engedi ").repeated(3).left(75);
+        const QString longMail = QStringLiteral("a").repeated(60) + QStringLiteral("@hosszu-nev.hu");
+        QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("I")}})));
+        QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET ugyfel_nev = :t, cim_cim = :t, kapcsolat = :t, kapcs_emil = :m, "
+                                             "honlap = :m, bankszamla = '117730001234567800000000' WHERE sorszam = 2"),
+                              {{QStringLiteral("t"), longText}, {QStringLiteral("m"), longMail}}));
+        open();
+        QCOMPARE(m_window->frameGeometry().topLeft(), QPoint(5, 5));
+        QCOMPARE(m_window->size(), QSize(640, 400));
+        QVERIFY(tbl().moveTo(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->size(), QSize(640, 400));
+        QVERIFY(m_window->minimumSizeHint().width() <= 640);
+        auto *name = m_window->findChild<QLabel *>(QStringLiteral("lbl_ugyfel_nev"));
+        QVERIFY2(name->text().endsWith(QChar(0x2026)), qPrintable(name->text()));
+        QCOMPARE(name->toolTip(), longText);
+        QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lnk_kapcs_emil"))->toolTip(), longMail);
+        // Numbers and codes are read whole.
+        QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_bankszamla"))->text(), QStringLiteral("11773000-12345678-00000000"));
     }
 
     void wheelMovesOneRowAndHintsGoToPanelTwo()
