@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace lodrin {
 
 Database::Database(const QString &connectionName, QObject *parent)
@@ -148,6 +150,8 @@ void Database::close()
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_folder.clear();
+    m_holding = false;
+    m_held.clear();
     m_columns.clear();
     m_schemaVersion = -1;
 }
@@ -188,17 +192,48 @@ void Database::notifyChanged(const QString &table, QObject *source)
     RowChange change;
     change.table = table;
     change.source = source;
-    emit tableChanged(change);
+    notifyChanged(change);
 }
 
 void Database::notifyChanged(const RowChange &change)
 {
-    emit tableChanged(change);
+    if (m_holding)
+        m_held.append(change);
+    else
+        emit tableChanged(change);
+}
+
+void Database::holdChanges()
+{
+    m_holding = true;
+    m_held.clear();
+}
+
+void Database::sendHeldChanges()
+{
+    m_holding = false;
+    const QList<RowChange> held = std::exchange(m_held, {});
+    for (const RowChange &change : held)
+        emit tableChanged(change);
+}
+
+void Database::dropHeldChanges()
+{
+    m_holding = false;
+    QStringList tables;
+    for (const RowChange &change : std::as_const(m_held))
+        if (!tables.contains(change.table))
+            tables.append(change.table);
+    m_held.clear();
+    for (const QString &table : std::as_const(tables))
+        notifyChanged(table, nullptr);
 }
 
 Transaction::Transaction(Database &db) : m_db(db)
 {
     m_active = m_db.connection().transaction();
+    if (m_active)
+        m_db.holdChanges();
 }
 
 Transaction::~Transaction()
@@ -217,14 +252,17 @@ bool Transaction::commit(QString *error)
         return false;
     }
     m_active = false;
+    m_db.sendHeldChanges();
     return true;
 }
 
 void Transaction::rollback()
 {
-    if (m_active)
-        m_db.connection().rollback();
+    if (!m_active)
+        return;
+    m_db.connection().rollback();
     m_active = false;
+    m_db.dropHeldChanges();
 }
 
 } // namespace lodrin

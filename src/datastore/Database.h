@@ -78,8 +78,10 @@ public:
     bool exec(const QString &sql, QString *error = nullptr);
 
     // Announce that rows of `table` were stored or deleted by `source`.
+    // Inside a Transaction the announcement waits for the commit (and is
+    // dropped by a rollback), so no cursor follows a change that may not stay.
     void notifyChanged(const QString &table, QObject *source);
-    // Announce a change to one known row.
+    // Announce a change to one known row; held the same way.
     void notifyChanged(const RowChange &change);
 
     // Applies the connection settings every store relies on: each committed
@@ -99,14 +101,25 @@ signals:
     void closing();
 
 private:
+    friend class Transaction;
+    // The announcements of a unit of stores: held while it is open, sent
+    // when it commits; a rollback sends instead one change of every table it
+    // stored to, from no cursor, so that those that stored read again too.
+    void holdChanges();
+    void sendHeldChanges();
+    void dropHeldChanges();
+
     QString m_connectionName;
     QString m_folder;
+    bool m_holding = false;
+    QList<RowChange> m_held;
     std::unique_ptr<IndexWarmer> m_warmer;
     qint64 m_schemaVersion = -1;
     QHash<QString, QList<StoredColumn>> m_columns;
 };
 
-// Rolls back unless commit() was called: a unit of stores that is all or nothing.
+// Rolls back unless commit() was called: a unit of stores that is all or
+// nothing. The other cursors hear of its stores when it commits.
 class Transaction
 {
 public:

@@ -25,7 +25,6 @@ struct RowChange;
 // by index name), an optional record filter, a current row, and the usual
 // insert / edit / post / cancel / delete cycle. Only the row keys of the
 // current order are held in memory; the values are read a screen at a time.
-// Every store is committed, and so on disk, when post() returns.
 //
 // Opening, re-ordering and refreshing read the keys of the first screen
 // (and of the row that stays current) at once; the rest of the key set is
@@ -98,6 +97,13 @@ public:
     bool edit();
     bool setValue(const QString &field, const QVariant &value);
     bool setValue(int field, const QVariant &value);
+    // Stores the row, and this cursor shows it at once in its place. Outside
+    // a Transaction the store is committed, and so on disk, when post()
+    // returns, and the other cursors over the table follow it at once.
+    // Inside one the store is part of the unit: the other cursors follow it
+    // when the unit commits; when it rolls back, every cursor over a table
+    // the unit stored to (this one too) reads its rows again. remove() and
+    // emptyTable() are announced the same way.
     bool post();
     void cancel();
     bool remove();
