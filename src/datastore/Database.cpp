@@ -1,8 +1,7 @@
 #include "Database.h"
 
-#include "KeyRead.h"
-
 #include "IndexWarmer.h"
+#include "SqliteEngine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +88,7 @@ bool Database::open(const QString &folder, QString *error, WarmUp warmUp)
         return false;
     }
     m_folder = folder;
+    m_engine = std::make_unique<SqliteEngine>(rawHandle(db));
     if (warmUp == WarmUp::Yes)
         m_warmer = std::make_unique<IndexWarmer>(path);
     return true;
@@ -96,14 +96,9 @@ bool Database::open(const QString &folder, QString *error, WarmUp warmUp)
 
 bool Database::storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error)
 {
-    sqlite3 *raw = rawHandle(connection());
-    if (!raw) {
-        *error = QStringLiteral("Az adatbázis kapcsolat nem érhető el.");
-        return false;
-    }
     // Any change of the schema (here or by another connection) moves its version.
-    keyread::Statement version;
-    if (!version.prepare(raw, QStringLiteral("PRAGMA schema_version"), keyread::Statement::Reuse::Keep) || !version.step()) {
+    Statement version;
+    if (!version.prepare(m_engine.get(), QStringLiteral("PRAGMA schema_version"), Statement::Reuse::Keep) || !version.step()) {
         *error = version.error();
         return false;
     }
@@ -120,8 +115,8 @@ bool Database::storedColumns(const QString &table, QList<StoredColumn> *columns,
     // connection first builds a virtual table: that costs more than the read.
     QString literal = table;
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    keyread::Statement info;
-    if (!info.prepare(raw, QStringLiteral("PRAGMA table_info('%1')").arg(literal))) {
+    Statement info;
+    if (!info.prepare(m_engine.get(), QStringLiteral("PRAGMA table_info('%1')").arg(literal))) {
         *error = info.error();
         return false;
     }
@@ -144,8 +139,8 @@ void Database::close()
         return;
     emit closing();
     {
+        m_engine.reset();
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        keyread::releaseStatements(rawHandle(db));
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -170,6 +165,11 @@ QString engineMessage(const QSqlError &error)
 bool Database::isOpen() const
 {
     return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+StoreEngine *Database::engine() const
+{
+    return m_engine.get();
 }
 
 QSqlDatabase Database::connection() const

@@ -15,6 +15,8 @@ struct sqlite3;
 namespace lodrin {
 
 class IndexWarmer;
+class SqliteEngine;
+class StoreEngine;
 
 // The engine's own message of a failed statement. The driver's note of the
 // call that failed is left out: it reads "Unable to fetch row" (in Hungarian)
@@ -59,6 +61,8 @@ public:
 
     QString folder() const { return m_folder; }
     QSqlDatabase connection() const;
+    // The engine behind the connection, for the cursors' reads; null while closed.
+    StoreEngine *engine() const;
 
     // A table's columns as the store has them (name, declared type), read
     // once per version of the store's schema; false, with `error`, when they
@@ -114,6 +118,7 @@ private:
     bool m_holding = false;
     QList<RowChange> m_held;
     std::unique_ptr<IndexWarmer> m_warmer;
+    std::unique_ptr<SqliteEngine> m_engine;
     qint64 m_schemaVersion = -1;
     QHash<QString, QList<StoredColumn>> m_columns;
 };
