@@ -34,11 +34,6 @@ Pending snapshot(const Table &bookings)
 
 void restorePending(Table &bookings, const Pending &pending)
 {
-    if (bookings.isEditing())
-        bookings.cancel();
-    // The cursor may hold keys and values that the rollback took back.
-    bookings.refresh();
-    bookings.database().notifyChanged(bookings.tableName(), &bookings);
     if (pending.rowId != 0)
         bookings.moveToRowId(pending.rowId);
     if (pending.inserting ? !bookings.insert() : !bookings.edit())
@@ -49,13 +44,14 @@ void restorePending(Table &bookings, const Pending &pending)
             bookings.setValue(i, pending.values.at(i));
 }
 
-void rereadPlace(Table &places)
+// The rollback has every cursor over the stored tables read them again; one
+// left editing would not, and holds values the rollback took back.
+void rollBack(Transaction &unit, Table &bookings, Table &places)
 {
-    if (places.isEditing())
-        places.cancel();
-    places.refresh();
-    // Other cursors over the places may have read the rolled-back totals.
-    places.database().notifyChanged(places.tableName(), &places);
+    for (Table *cursor : {&bookings, &places})
+        if (cursor->isEditing())
+            cursor->cancel();
+    unit.rollback();
 }
 
 // Totals := (added + totals) − removed, blanks as 0; the place row must be in edit.
@@ -129,8 +125,7 @@ bool storeBookingWithTotals(Table &bookings, Table &places, const BookingAmounts
     else if (commit(unit, db, &message))
         return true;
 
-    unit.rollback();
-    rereadPlace(places);
+    rollBack(unit, bookings, places);
     restorePending(bookings, pending);
     return failWith(error, message);
 }
@@ -158,10 +153,7 @@ bool deleteBookingWithTotals(Table &bookings, Table &places, QString *error)
     else if (commit(unit, db, &message))
         return true;
 
-    unit.rollback();
-    rereadPlace(places);
-    bookings.refresh();
-    bookings.database().notifyChanged(bookings.tableName(), &bookings);
+    rollBack(unit, bookings, places);
     bookings.moveToRowId(rowId);
     return failWith(error, message);
 }

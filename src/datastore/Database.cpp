@@ -1,8 +1,7 @@
 #include "Database.h"
 
-#include "KeyRead.h"
-
 #include "IndexWarmer.h"
+#include "SqliteEngine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +10,8 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+
+#include <utility>
 
 namespace lodrin {
 
@@ -87,6 +88,7 @@ bool Database::open(const QString &folder, QString *error, WarmUp warmUp)
         return false;
     }
     m_folder = folder;
+    m_engine = std::make_unique<SqliteEngine>(rawHandle(db));
     if (warmUp == WarmUp::Yes)
         m_warmer = std::make_unique<IndexWarmer>(path);
     return true;
@@ -94,14 +96,9 @@ bool Database::open(const QString &folder, QString *error, WarmUp warmUp)
 
 bool Database::storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error)
 {
-    sqlite3 *raw = rawHandle(connection());
-    if (!raw) {
-        *error = QStringLiteral("Az adatbázis kapcsolat nem érhető el.");
-        return false;
-    }
     // Any change of the schema (here or by another connection) moves its version.
-    keyread::Statement version;
-    if (!version.prepare(raw, QStringLiteral("PRAGMA schema_version"), keyread::Statement::Reuse::Keep) || !version.step()) {
+    Statement version;
+    if (!version.prepare(m_engine.get(), QStringLiteral("PRAGMA schema_version"), Statement::Reuse::Keep) || !version.step()) {
         *error = version.error();
         return false;
     }
@@ -118,8 +115,8 @@ bool Database::storedColumns(const QString &table, QList<StoredColumn> *columns,
     // connection first builds a virtual table: that costs more than the read.
     QString literal = table;
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    keyread::Statement info;
-    if (!info.prepare(raw, QStringLiteral("PRAGMA table_info('%1')").arg(literal))) {
+    Statement info;
+    if (!info.prepare(m_engine.get(), QStringLiteral("PRAGMA table_info('%1')").arg(literal))) {
         *error = info.error();
         return false;
     }
@@ -142,12 +139,14 @@ void Database::close()
         return;
     emit closing();
     {
+        m_engine.reset();
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        keyread::releaseStatements(rawHandle(db));
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_folder.clear();
+    m_holding = false;
+    m_held.clear();
     m_columns.clear();
     m_schemaVersion = -1;
 }
@@ -166,6 +165,11 @@ QString engineMessage(const QSqlError &error)
 bool Database::isOpen() const
 {
     return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+StoreEngine *Database::engine() const
+{
+    return m_engine.get();
 }
 
 QSqlDatabase Database::connection() const
@@ -188,17 +192,48 @@ void Database::notifyChanged(const QString &table, QObject *source)
     RowChange change;
     change.table = table;
     change.source = source;
-    emit tableChanged(change);
+    notifyChanged(change);
 }
 
 void Database::notifyChanged(const RowChange &change)
 {
-    emit tableChanged(change);
+    if (m_holding)
+        m_held.append(change);
+    else
+        emit tableChanged(change);
+}
+
+void Database::holdChanges()
+{
+    m_holding = true;
+    m_held.clear();
+}
+
+void Database::sendHeldChanges()
+{
+    m_holding = false;
+    const QList<RowChange> held = std::exchange(m_held, {});
+    for (const RowChange &change : held)
+        emit tableChanged(change);
+}
+
+void Database::dropHeldChanges()
+{
+    m_holding = false;
+    QStringList tables;
+    for (const RowChange &change : std::as_const(m_held))
+        if (!tables.contains(change.table))
+            tables.append(change.table);
+    m_held.clear();
+    for (const QString &table : std::as_const(tables))
+        notifyChanged(table, nullptr);
 }
 
 Transaction::Transaction(Database &db) : m_db(db)
 {
     m_active = m_db.connection().transaction();
+    if (m_active)
+        m_db.holdChanges();
 }
 
 Transaction::~Transaction()
@@ -217,14 +252,17 @@ bool Transaction::commit(QString *error)
         return false;
     }
     m_active = false;
+    m_db.sendHeldChanges();
     return true;
 }
 
 void Transaction::rollback()
 {
-    if (m_active)
-        m_db.connection().rollback();
+    if (!m_active)
+        return;
+    m_db.connection().rollback();
     m_active = false;
+    m_db.dropHeldChanges();
 }
 
 } // namespace lodrin

@@ -15,6 +15,8 @@ struct sqlite3;
 namespace lodrin {
 
 class IndexWarmer;
+class SqliteEngine;
+class StoreEngine;
 
 // The engine's own message of a failed statement. The driver's note of the
 // call that failed is left out: it reads "Unable to fetch row" (in Hungarian)
@@ -59,6 +61,8 @@ public:
 
     QString folder() const { return m_folder; }
     QSqlDatabase connection() const;
+    // The engine behind the connection, for the cursors' reads; null while closed.
+    StoreEngine *engine() const;
 
     // A table's columns as the store has them (name, declared type), read
     // once per version of the store's schema; false, with `error`, when they
@@ -78,8 +82,10 @@ public:
     bool exec(const QString &sql, QString *error = nullptr);
 
     // Announce that rows of `table` were stored or deleted by `source`.
+    // Inside a Transaction the announcement waits for the commit (and is
+    // dropped by a rollback), so no cursor follows a change that may not stay.
     void notifyChanged(const QString &table, QObject *source);
-    // Announce a change to one known row.
+    // Announce a change to one known row; held the same way.
     void notifyChanged(const RowChange &change);
 
     // Applies the connection settings every store relies on: each committed
@@ -99,14 +105,26 @@ signals:
     void closing();
 
 private:
+    friend class Transaction;
+    // The announcements of a unit of stores: held while it is open, sent
+    // when it commits; a rollback sends instead one change of every table it
+    // stored to, from no cursor, so that those that stored read again too.
+    void holdChanges();
+    void sendHeldChanges();
+    void dropHeldChanges();
+
     QString m_connectionName;
     QString m_folder;
+    bool m_holding = false;
+    QList<RowChange> m_held;
     std::unique_ptr<IndexWarmer> m_warmer;
+    std::unique_ptr<SqliteEngine> m_engine;
     qint64 m_schemaVersion = -1;
     QHash<QString, QList<StoredColumn>> m_columns;
 };
 
-// Rolls back unless commit() was called: a unit of stores that is all or nothing.
+// Rolls back unless commit() was called: a unit of stores that is all or
+// nothing. The other cursors hear of its stores when it commits.
 class Transaction
 {
 public:

@@ -109,6 +109,8 @@ class TestDurability : public QObject
 private slots:
     void postIsOnDiskWhenItReturns();
     void everyConnectionFlushesItsCommits();
+    void rolledBackUnitLeavesCursorsOnStoredRows_data();
+    void rolledBackUnitLeavesCursorsOnStoredRows();
 };
 
 void TestDurability::postIsOnDiskWhenItReturns()
@@ -191,6 +193,88 @@ void TestDurability::everyConnectionFlushesItsCommits()
     }
     kinds.sort();
     QCOMPARE(kinds, (QStringList{"előolvasó", "létrehozó", "program"}));
+}
+
+namespace {
+
+// What a cursor shows, row by row, next to what the store holds in its order.
+QStringList shown(Table &cursor, const char *key)
+{
+    QStringList out;
+    const int count = cursor.recordCount();
+    for (int row = 0; row < count; ++row) {
+        QStringList values;
+        for (const char *name : {key, "ossz_dij", "ossz_jut"}) {
+            const QVariant v = cursor.valueAt(row, cursor.fieldIndex(name));
+            values.append(v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        out.append(values.join('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+void TestDurability::rolledBackUnitLeavesCursorsOnStoredRows_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("storing");
+
+    QTest::newRow("store, totals refused") << "BEFORE UPDATE ON ugyfel" << true;
+    QTest::newRow("store, booking refused") << "BEFORE INSERT ON foglalas" << true;
+    QTest::newRow("delete, booking refused after the totals") << "BEFORE DELETE ON foglalas" << false;
+}
+
+// Each store of the unit is followed at once by the cursor that made it, but
+// by the others only at the commit: a rollback leaves every cursor, those of
+// the unit and those beside them, on the rows as stored.
+void TestDurability::rolledBackUnitLeavesCursorsOnStoredRows()
+{
+    QFETCH(QString, trigger);
+    QFETCH(bool, storing);
+
+    TestStore store;
+    QVERIFY(store.exec(QStringList{
+        "INSERT INTO ugyfel (ugyfel, ugyfel_nev, sorszam, ossz_dij, ossz_jut) VALUES (1, 'Hegyi Lak', 1, 5000, 500)",
+        "INSERT INTO ugyfel (ugyfel, ugyfel_nev, sorszam, ossz_dij, ossz_jut) VALUES (2, 'Völgy Ház', 2, 0, 0)",
+        "INSERT INTO foglalas (foglalas, foglalaz, ugyfel, ossz_dij, ossz_jut) VALUES (1, 7, 1, 5000, 500)",
+    }));
+    Database &db = store.db;
+    Table places(db, "ugyfel");
+    places.setOrderFields({"sorszam"});
+    Table otherPlaces(db, "ugyfel");
+    otherPlaces.setOrderFields({"ossz_dij"});
+    Table bookings(db, "foglalas");
+    prepareBookings(bookings, 1);
+    Table allBookings(db, "foglalas");
+    allBookings.setOrderFields({"ugyfel"});
+    for (Table *cursor : {&places, &otherPlaces, &bookings, &allBookings})
+        QVERIFY2(cursor->open(), qPrintable(cursor->lastError()));
+    QVERIFY(places.locate("ugyfel", 1));
+    QVERIFY(store.exec("CREATE TRIGGER zar " + trigger + " BEGIN SELECT RAISE(ABORT, 'zárolt sor'); END"));
+
+    QString error;
+    if (storing) {
+        QVERIFY(bookings.insert() && bookings.setValue("foglalaz", 8) && bookings.setValue("ugyfel", 1)
+                && bookings.setValue("ossz_dij", 3000.0) && bookings.setValue("ossz_jut", 300.0));
+        QVERIFY(!storeBookingWithTotals(bookings, places, {}, &error));
+        // The booking stays pending, to be stored again.
+        QCOMPARE(bookings.state(), Dataset::State::Insert);
+        bookings.cancel();
+    } else {
+        QVERIFY(!deleteBookingWithTotals(bookings, places, &error));
+    }
+    QCOMPARE(error, QStringLiteral("zárolt sor"));
+
+    const auto stored = [&](const char *table, const char *key, const char *rest) {
+        return store.rows(QStringLiteral("SELECT %1, ossz_dij, ossz_jut FROM %2 %3")
+                              .arg(QLatin1String(key), QLatin1String(table), QLatin1String(rest)));
+    };
+    QCOMPARE(shown(places, "ugyfel"), stored("ugyfel", "ugyfel", "ORDER BY sorszam"));
+    QCOMPARE(shown(otherPlaces, "ugyfel"), stored("ugyfel", "ugyfel", "ORDER BY ossz_dij, rowid"));
+    QCOMPARE(shown(bookings, "foglalas"), stored("foglalas", "foglalas", "WHERE ugyfel = 1 ORDER BY foglalas"));
+    QCOMPARE(shown(allBookings, "foglalas"), stored("foglalas", "foglalas", "ORDER BY ugyfel, rowid"));
+    QCOMPARE(places.value("ossz_dij").toDouble(), 5000.0);
 }
 
 int main(int argc, char **argv)

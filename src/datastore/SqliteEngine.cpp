@@ -1,13 +1,12 @@
-#include "KeyRead.h"
+#include "SqliteEngine.h"
 
 #include <sqlite3.h>
 
 #include <QHash>
 
 #include <cstring>
-#include <mutex>
 
-namespace lodrin::keyread {
+namespace lodrin {
 namespace {
 
 int rank(SortValue::Kind kind)
@@ -29,7 +28,7 @@ template <typename T> int threeWay(T a, T b)
 
 } // namespace
 
-int compare(const SortValue &a, const SortValue &b)
+int SqliteEngine::compare(const SortValue &a, const SortValue &b) const
 {
     if (const int r = threeWay(rank(a.kind), rank(b.kind)))
         return r;
@@ -53,115 +52,44 @@ int compare(const SortValue &a, const SortValue &b)
     return 0;
 }
 
-// Statements kept prepared between uses, per connection and text. A cursor
-// runs the same few statements again and again (its key reads, probes and
-// page reads), and parsing their sort-key expressions would cost as much as
-// running them.
 namespace {
 
 constexpr int kKeptPerConnection = 64;
 
-struct Kept
+class SqlitePrepared : public Statement::Prepared
 {
-    QHash<QString, std::vector<sqlite3_stmt *>> byText;
-    int count = 0;
+public:
+    SqlitePrepared(SqliteEngine *engine, sqlite3_stmt *stmt, const QString &keptAs)
+        : m_engine(engine), m_stmt(stmt), m_keptAs(keptAs)
+    {
+    }
+    ~SqlitePrepared() override
+    {
+        if (!m_keptAs.isEmpty())
+            m_engine->giveBack(m_keptAs, m_stmt);
+        else
+            sqlite3_finalize(m_stmt);
+    }
+
+    void bind(const QVariantList &values, int first) override;
+    void bind(int parameter, const SortValue &value) override;
+    void bind(int parameter, qint64 value) override;
+    bool step() override;
+    void reset() override;
+    bool failed() const override { return m_failed; }
+    QString error() const override;
+    qint64 int64(int column) const override;
+    SortValue value(int column) const override;
+    QVariant variant(int column) const override;
+
+private:
+    SqliteEngine *m_engine;
+    sqlite3_stmt *m_stmt;
+    QString m_keptAs; // the text it goes back to the engine under (empty: finalized)
+    bool m_failed = false;
 };
 
-std::mutex g_keptLock;
-QHash<sqlite3 *, Kept> g_kept;
-
-sqlite3_stmt *takeKept(sqlite3 *db, const QString &sql)
-{
-    const std::lock_guard lock(g_keptLock);
-    const auto connection = g_kept.find(db);
-    if (connection == g_kept.end())
-        return nullptr;
-    const auto text = connection->byText.find(sql);
-    if (text == connection->byText.end() || text->empty())
-        return nullptr;
-    sqlite3_stmt *stmt = text->back();
-    text->pop_back();
-    --connection->count;
-    return stmt;
-}
-
-void giveBack(sqlite3 *db, const QString &sql, sqlite3_stmt *stmt)
-{
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    {
-        const std::lock_guard lock(g_keptLock);
-        Kept &connection = g_kept[db];
-        if (connection.count < kKeptPerConnection) {
-            connection.byText[sql].push_back(stmt);
-            ++connection.count;
-            return;
-        }
-    }
-    sqlite3_finalize(stmt);
-}
-
-} // namespace
-
-void releaseStatements(sqlite3 *db)
-{
-    Kept kept;
-    {
-        const std::lock_guard lock(g_keptLock);
-        kept = g_kept.take(db);
-    }
-    for (const std::vector<sqlite3_stmt *> &statements : std::as_const(kept.byText))
-        for (sqlite3_stmt *stmt : statements)
-            sqlite3_finalize(stmt);
-}
-
-Statement::~Statement()
-{
-    release();
-}
-
-void Statement::release()
-{
-    if (m_stmt && m_kept)
-        giveBack(m_db, m_sql, m_stmt);
-    else
-        sqlite3_finalize(m_stmt);
-    m_stmt = nullptr;
-    m_kept = false;
-}
-
-bool Statement::prepare(sqlite3 *db, const QString &sql, Reuse reuse)
-{
-    release();
-    m_db = db;
-    m_failed = false;
-    if (!db) {
-        m_failed = true;
-        return false;
-    }
-    if (reuse == Reuse::Keep) {
-        m_stmt = takeKept(db, sql);
-        if (m_stmt) {
-            m_kept = true;
-            m_sql = sql;
-            return true;
-        }
-    }
-    const QByteArray utf8 = sql.toUtf8();
-    const unsigned flags = reuse == Reuse::Keep ? SQLITE_PREPARE_PERSISTENT : 0;
-    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), flags, &m_stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-        m_failed = true;
-        return false;
-    }
-    m_kept = reuse == Reuse::Keep;
-    if (m_kept)
-        m_sql = sql;
-    return true;
-}
-
-void Statement::bind(const QVariantList &values, int first)
+void SqlitePrepared::bind(const QVariantList &values, int first)
 {
     int parameter = first;
     for (const QVariant &v : values) {
@@ -183,7 +111,7 @@ void Statement::bind(const QVariantList &values, int first)
     }
 }
 
-void Statement::bind(int parameter, const SortValue &value)
+void SqlitePrepared::bind(int parameter, const SortValue &value)
 {
     switch (value.kind) {
     case SortValue::Kind::Null: sqlite3_bind_null(m_stmt, parameter); break;
@@ -198,14 +126,14 @@ void Statement::bind(int parameter, const SortValue &value)
     }
 }
 
-void Statement::bind(int parameter, qint64 value)
+void SqlitePrepared::bind(int parameter, qint64 value)
 {
     sqlite3_bind_int64(m_stmt, parameter, value);
 }
 
-bool Statement::step()
+bool SqlitePrepared::step()
 {
-    if (!m_stmt || m_failed)
+    if (m_failed)
         return false;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
@@ -214,26 +142,24 @@ bool Statement::step()
     return false;
 }
 
-void Statement::reset()
+void SqlitePrepared::reset()
 {
-    if (!m_stmt)
-        return;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     m_failed = false;
 }
 
-QString Statement::error() const
+QString SqlitePrepared::error() const
 {
-    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("Az adatbázis kapcsolat nem érhető el.");
+    return QString::fromUtf8(sqlite3_errmsg(m_engine->handle()));
 }
 
-qint64 Statement::int64(int column) const
+qint64 SqlitePrepared::int64(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
 }
 
-QVariant Statement::variant(int column) const
+QVariant SqlitePrepared::variant(int column) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_INTEGER:
@@ -251,7 +177,7 @@ QVariant Statement::variant(int column) const
     }
 }
 
-SortValue Statement::value(int column) const
+SortValue SqlitePrepared::value(int column) const
 {
     SortValue v;
     switch (sqlite3_column_type(m_stmt, column)) {
@@ -279,29 +205,74 @@ SortValue Statement::value(int column) const
     return v;
 }
 
-namespace {
-
-bool run(sqlite3 *db, const QString &sql)
-{
-    Statement statement;
-    return statement.prepare(db, sql, Statement::Reuse::Keep) && !statement.step() && !statement.failed();
-}
-
 } // namespace
 
-ReadTransaction::ReadTransaction(sqlite3 *db)
+SqliteEngine::~SqliteEngine()
+{
+    for (const std::vector<sqlite3_stmt *> &statements : std::as_const(m_kept))
+        for (sqlite3_stmt *stmt : statements)
+            sqlite3_finalize(stmt);
+}
+
+sqlite3_stmt *SqliteEngine::takeKept(const QString &sql)
+{
+    const auto text = m_kept.find(sql);
+    if (text == m_kept.end() || text->empty())
+        return nullptr;
+    sqlite3_stmt *stmt = text->back();
+    text->pop_back();
+    --m_keptCount;
+    return stmt;
+}
+
+void SqliteEngine::giveBack(const QString &sql, sqlite3_stmt *stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (m_keptCount < kKeptPerConnection) {
+        m_kept[sql].push_back(stmt);
+        ++m_keptCount;
+        return;
+    }
+    sqlite3_finalize(stmt);
+}
+
+std::unique_ptr<Statement::Prepared> SqliteEngine::prepare(const QString &sql, Statement::Reuse reuse, QString *error)
+{
+    const bool keep = reuse == Statement::Reuse::Keep;
+    if (keep) {
+        if (sqlite3_stmt *stmt = takeKept(sql))
+            return std::make_unique<SqlitePrepared>(this, stmt, sql);
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return nullptr;
+    }
+    return std::make_unique<SqlitePrepared>(this, stmt, keep ? sql : QString());
+}
+
+bool SqliteEngine::run(const QString &sql)
+{
+    Statement statement;
+    return statement.prepare(this, sql, Statement::Reuse::Keep) && !statement.step() && !statement.failed();
+}
+
+bool SqliteEngine::beginRead()
 {
     // Should BEGIN fail, the reads run each in a transaction of its own.
-    if (db && sqlite3_get_autocommit(db) && run(db, QStringLiteral("BEGIN")))
-        m_db = db;
+    return sqlite3_get_autocommit(m_db) && run(QStringLiteral("BEGIN"));
 }
 
-ReadTransaction::~ReadTransaction()
+void SqliteEngine::endRead()
 {
-    if (!m_db || sqlite3_get_autocommit(m_db))
+    if (sqlite3_get_autocommit(m_db))
         return;
-    if (!run(m_db, QStringLiteral("COMMIT")))
-        run(m_db, QStringLiteral("ROLLBACK"));
+    if (!run(QStringLiteral("COMMIT")))
+        run(QStringLiteral("ROLLBACK"));
 }
 
-} // namespace lodrin::keyread
+} // namespace lodrin

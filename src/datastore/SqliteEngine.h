@@ -1,0 +1,48 @@
+#pragma once
+
+#include "StoreEngine.h"
+
+#include <QHash>
+
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lodrin {
+
+// The engine of a data folder's SQLite store, straight through its C API,
+// on a connection opened by Qt's driver (which stays its owner).
+class SqliteEngine : public StoreEngine
+{
+public:
+    explicit SqliteEngine(sqlite3 *db) : m_db(db) {}
+    // Finalizes the statements kept: before the connection closes.
+    ~SqliteEngine() override;
+    SqliteEngine(const SqliteEngine &) = delete;
+    SqliteEngine &operator=(const SqliteEngine &) = delete;
+
+    std::unique_ptr<Statement::Prepared> prepare(const QString &sql, Statement::Reuse reuse, QString *error) override;
+    bool beginRead() override;
+    void endRead() override;
+    // BINARY collation: text by its bytes.
+    int compare(const SortValue &a, const SortValue &b) const override;
+
+    sqlite3 *handle() const { return m_db; }
+    // A statement back from use, to serve the next of its text.
+    void giveBack(const QString &sql, sqlite3_stmt *stmt);
+
+private:
+    sqlite3_stmt *takeKept(const QString &sql);
+    bool run(const QString &sql);
+
+    sqlite3 *m_db;
+    // Statements kept prepared between uses, by text. A cursor runs the same
+    // few statements again and again (its key reads, probes and page reads),
+    // and parsing their sort-key expressions would cost as much as running
+    // them.
+    QHash<QString, std::vector<sqlite3_stmt *>> m_kept;
+    int m_keptCount = 0;
+};
+
+} // namespace lodrin
