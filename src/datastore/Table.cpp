@@ -706,7 +706,7 @@ QVector<QVariant> Table::rowAt(int index, bool retry, bool whole)
     if (!fetchRowById(id, &values, &found)) {
         // Unread as if its page had failed: the views show it so without
         // trying again, until the cursor moves onto it.
-        m_failedPages.insert(index - index % kPageSize);
+        m_pages.setPageFailed(index);
         reportReadFailure(QStringLiteral("Nem sikerült beolvasni a sorokat:"));
     }
     return values;
