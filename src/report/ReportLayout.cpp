@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <utility>
 
 namespace lodrin::report {
@@ -35,6 +36,25 @@ QPaintDevice *measureDevice()
 double toMm(double px)
 {
     return px * 25.4 / kMeasureDpi;
+}
+
+// The metrics of a face at the measuring resolution. Every text printed is
+// measured (it must fit its box), and a report uses a handful of faces:
+// building the font and its metrics each time cost more than the measuring.
+const QFontMetricsF &measureMetrics(const ReportFont &font)
+{
+    struct Entry
+    {
+        ReportFont font;
+        QFontMetricsF metrics;
+    };
+    thread_local std::deque<Entry> cache; // references stay valid as it grows
+    for (const Entry &e : cache)
+        if (e.font.points == font.points && e.font.bold == font.bold && e.font.italic == font.italic
+            && e.font.underline == font.underline && e.font.family == font.family)
+            return e.metrics;
+    cache.push_back({font, QFontMetricsF(qtFont(font, kMeasureDpi), measureDevice())});
+    return cache.back().metrics;
 }
 
 // Text that wraps and grows its band: it may run on over the next pages.
@@ -92,12 +112,12 @@ int ReportLayout::field(const QString &name)
 
 double ReportLayout::lineHeight(const ReportFont &font)
 {
-    return toMm(QFontMetricsF(qtFont(font, kMeasureDpi), measureDevice()).lineSpacing());
+    return toMm(measureMetrics(font).lineSpacing());
 }
 
 double ReportLayout::textWidth(const QString &text, const ReportFont &font)
 {
-    return toMm(QFontMetricsF(qtFont(font, kMeasureDpi), measureDevice()).horizontalAdvance(text));
+    return toMm(measureMetrics(font).horizontalAdvance(text));
 }
 
 ReportFont ReportLayout::fitted(const QString &text, const ReportFont &font, double width)
