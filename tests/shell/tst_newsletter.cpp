@@ -175,31 +175,11 @@ private slots:
         QCOMPARE(sender, expected);
     }
 
-    void aListThatCannotBeWrittenStaysWhole()
-    {
-        test::TestStore store;
-        QVERIFY(store.isValid());
-        QVERIFY(store.insert(QStringLiteral("ugyfel"), place(1, QStringLiteral("Alma"), QStringLiteral("a@x.hu"), QVariant())) > 0);
-        QString error;
-        QVERIFY(rebuildNewsletterList(store.db, &error));
-        const QString paradox = QDir(store.folder()).filePath(QStringLiteral("emil.DB"));
-        const QStringList before = readParadox(paradox);
-
-        QVERIFY(store.insert(QStringLiteral("ugyfel"), place(2, QStringLiteral("Barack"), QStringLiteral("b@x.hu"), QVariant())) > 0);
-        QVERIFY(store.exec(QStringLiteral("CREATE TRIGGER zarolva BEFORE INSERT ON emil "
-                                          "BEGIN SELECT RAISE(ABORT, 'a lista zárolva'); END")));
-        QCOMPARE(rebuildNewsletterList(store.db, &error), std::nullopt);
-        QVERIFY2(error.contains(QStringLiteral("a lista zárolva")), qPrintable(error));
-        QCOMPARE(store.rows(QStringLiteral("SELECT emil FROM emil")), QStringList{QStringLiteral("a@x.hu")});
-        QCOMPARE(readParadox(paradox), before);
-        QCOMPARE(QDir(store.folder()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral("emil.DB"), QStringLiteral("regiszter.sqlite")}));
-    }
-
     void theListAndTheFileChangeTogetherOrNotAtAll_data()
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("reason"); // part of the message
+        QTest::newRow("the store refuses the list") << "refused" << "a lista zárolva";
         QTest::newRow("a full disk") << "disk" << "emil.DB";
         QTest::newRow("emil.DB cannot be replaced") << "replace" << "emil.DB";
         QTest::newRow("the list cannot be committed") << "commit" << "FOREIGN KEY";
@@ -219,7 +199,10 @@ private slots:
         QVERIFY(store.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                           "INSERT INTO ugyfel (ugyfel, sorszam, ugyfel_nev, kapcs_emil) "
                                           "SELECT i, i, 'H' || i, 'h' || i || '@x.hu' FROM n")));
-        if (failure == QLatin1String("replace")) {
+        if (failure == QLatin1String("refused")) {
+            QVERIFY(store.exec(QStringLiteral("CREATE TRIGGER zarolva BEFORE INSERT ON emil "
+                                              "BEGIN SELECT RAISE(ABORT, 'a lista zárolva'); END")));
+        } else if (failure == QLatin1String("replace")) {
             QVERIFY(QFile::remove(paradox) && QDir().mkdir(paradox));
             QFile inside(QDir(paradox).filePath(QStringLiteral("x")));
             QVERIFY(inside.open(QIODevice::WriteOnly));
