@@ -14,6 +14,7 @@
 #include "Seged.h"
 #include "ShortcutPriority.h"
 #include "Table.h"
+#include "Version.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,7 +36,6 @@
 namespace lodrin {
 namespace {
 
-const QString kVersionText = QStringLiteral("Lodrin V1.2.0.67");
 const QColor kInactiveRow(128, 128, 128);
 
 struct OrderDef
@@ -75,7 +75,7 @@ Tfrm_Main::Tfrm_Main(Database &db, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(buildTopBand());
 
-    auto *titleStrip = new QLabel(kVersionText, central);
+    auto *titleStrip = new QLabel(QStringLiteral("Lodrin V") + QString::fromLatin1(kVersion), central);
     titleStrip->setObjectName(QStringLiteral("titleStrip"));
     titleStrip->setFixedHeight(17);
     titleStrip->setContentsMargins(6, 0, 0, 0);
