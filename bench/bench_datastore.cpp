@@ -17,6 +17,7 @@
 #include "BookingStore.h"
 #include "Database.h"
 #include "DemoData.h"
+#include "PlacesTable.h"
 #include "Seged.h"
 #include "SortKey.h"
 #include "Table.h"
@@ -216,8 +217,12 @@ void awaitKeySet(Table &t)
     g_sink = g_sink + t.recordCount();
 }
 
-const QStringList kPlaceGrid = {"sorszam",   "ugyfel_nev", "tipus_nev", "terulet_nev", "cim_orszag", "cim_irsz",
-                                "cim_varos", "letszam",    "tol",       "ig",          "udulesicsekk"};
+const QStringList kPlaceGrid = [] {
+    QStringList fields;
+    for (const RegisterColumn &c : registerColumns())
+        fields.append(c.field);
+    return fields;
+}();
 const QStringList kBookingGrid = {"foglalaz",    "dat_tol",         "dat_ig",         "nap",
                                   "foglalo_nev", "letszam_felnott", "letszam_gyerek", "fizmod_nev",
                                   "jutalek",     "ossz_dij",        "ossz_jut"};
@@ -248,21 +253,11 @@ void readScreen(Table &t, int from, const QStringList &grid = kPlaceGrid)
     g_sink = g_sink + n;
 }
 
-void addPlaceLookups(Table &t)
-{
-    t.addLookupField(QStringLiteral("tipus_nev"), QStringLiteral("típus"), QStringLiteral("tipus"),
-                     QStringLiteral("tipus"), QStringLiteral("tipus"), QStringLiteral("tipus_nev"), 25);
-    t.addLookupField(QStringLiteral("terulet_nev"), QStringLiteral("terület"), QStringLiteral("terulet"),
-                     QStringLiteral("terulet"), QStringLiteral("terulet"), QStringLiteral("terulet_nev"), 25);
-}
-
 // The register as the main window opens it.
 std::unique_ptr<Table> openRegister(Database &db, const QString &order)
 {
     auto t = std::make_unique<Table>(db, QStringLiteral("ugyfel"));
-    addPlaceLookups(*t);
-    // As the register's grid and its row colours declare them.
-    t->showFields(kPlaceGrid + QStringList{QStringLiteral("aktiv")});
+    setUpPlacesTable(*t);
     t->showRows(kScreenRows);
     t->setOrderFields({order});
     if (!t->open())

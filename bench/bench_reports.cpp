@@ -17,6 +17,7 @@
 #include "DatasetRows.h"
 #include "DemoData.h"
 #include "PlaceReports.h"
+#include "PlacesTable.h"
 #include "Query.h"
 #include "ReportFonts.h"
 #include "ReportLayout.h"
@@ -134,11 +135,7 @@ int main(int argc, char *argv[])
     QString error;
     // The register as the main window holds it, open before the action.
     Table places(db, QStringLiteral("ugyfel"));
-    places.addLookupField(QStringLiteral("tipus_nev"), QStringLiteral("típus"), QStringLiteral("tipus"),
-                          QStringLiteral("tipus"), QStringLiteral("tipus"), QStringLiteral("tipus_nev"), 25);
-    places.addLookupField(QStringLiteral("terulet_nev"), QStringLiteral("terület"), QStringLiteral("terulet"),
-                          QStringLiteral("terulet"), QStringLiteral("terulet"), QStringLiteral("terulet_nev"), 25);
-    places.setOrderFields({QStringLiteral("sorszam")});
+    setUpPlacesTable(places);
     if (!places.open()) {
         print(places.lastError() + QLatin1Char('\n'));
         return 1;

@@ -13,6 +13,7 @@
 #include "DelimitedWriter.h"
 #include "DemoData.h"
 #include "Find.h"
+#include "PlacesTable.h"
 #include "Query.h"
 #include "Table.h"
 
@@ -62,11 +63,7 @@ double median(const std::function<void()> &work)
 
 void openRegister(Table &t)
 {
-    t.addLookupField(QStringLiteral("tipus_nev"), QStringLiteral("típus"), QStringLiteral("tipus"),
-                     QStringLiteral("tipus"), QStringLiteral("tipus"), QStringLiteral("tipus_nev"), 25);
-    t.addLookupField(QStringLiteral("terulet_nev"), QStringLiteral("terület"), QStringLiteral("terulet"),
-                     QStringLiteral("terulet"), QStringLiteral("terulet"), QStringLiteral("terulet_nev"), 25);
-    t.setOrderFields({QStringLiteral("sorszam")});
+    setUpPlacesTable(t);
     if (!t.open())
         print(QStringLiteral("  open failed: %1\n").arg(t.lastError()));
 }

@@ -48,15 +48,10 @@ const char *const Database::kDurabilityPragmas[2] = {"PRAGMA synchronous=FULL", 
 
 bool Database::configure(QSqlDatabase &db, QString *error)
 {
-    QSqlQuery q(db);
-    for (const char *pragma : {kDurabilityPragmas[0], kDurabilityPragmas[1], "PRAGMA busy_timeout=3000"}) {
-        if (!q.exec(QString::fromLatin1(pragma))) {
-            if (error)
-                *error = engineMessage(q.lastError());
-            return false;
-        }
-    }
-    return true;
+    return execAll(db,
+                   {QString::fromLatin1(kDurabilityPragmas[0]), QString::fromLatin1(kDurabilityPragmas[1]),
+                    QStringLiteral("PRAGMA busy_timeout=3000")},
+                   error);
 }
 
 bool Database::open(const QString &folder, QString *error, WarmUp warmUp)
@@ -160,6 +155,19 @@ void Database::waitUntilWarm()
 QString engineMessage(const QSqlError &error)
 {
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+bool execAll(const QSqlDatabase &db, const QStringList &statements, QString *error)
+{
+    QSqlQuery q(db);
+    for (const QString &sql : statements) {
+        if (!q.exec(sql)) {
+            if (error)
+                *error = engineMessage(q.lastError());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Database::isOpen() const

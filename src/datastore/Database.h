@@ -22,6 +22,8 @@ class StoreEngine;
 // call that failed is left out: it reads "Unable to fetch row" (in Hungarian)
 // even for a failed store.
 QString engineMessage(const QSqlError &error);
+// Runs `statements` in order up to the first that fails; its engine's message in `error`.
+bool execAll(const QSqlDatabase &db, const QStringList &statements, QString *error);
 
 // A change to rows of one table, as the cursors over it need to follow it.
 struct RowChange

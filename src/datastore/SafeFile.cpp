@@ -84,4 +84,21 @@ bool replace(const QString &from, const QString &to, QString *error)
     return true;
 }
 
+bool place(const QString &from, const QString &to, QString *error)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        // A file system that cannot rename so gets a second name, which
+        // refuses an existing one just as well, and loses the first.
+        if (errno != EINVAL && errno != ENOSYS)
+            return fail(error, systemMessage(errno));
+        if (::link(source.constData(), target.constData()) != 0)
+            return fail(error, systemMessage(errno));
+        ::unlink(source.constData());
+    }
+    flushFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
 } // namespace lodrin::safefile

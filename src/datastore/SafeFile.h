@@ -25,6 +25,9 @@ bool sync(int fd, QString *error);
 // Renames `from` over `to` in one step (`to` need not exist) and flushes the
 // folder, so that the new name survives a power failure.
 bool replace(const QString &from, const QString &to, QString *error);
+// The same where nothing stands at `to`: fails, leaving both as they were,
+// when something does.
+bool place(const QString &from, const QString &to, QString *error);
 
 } // namespace safefile
 } // namespace lodrin

@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "Database.h"
 #include "Schema.h"
 
 #include <QSqlError>
@@ -645,17 +646,13 @@ struct PlaceFacts
 // file as in a store that grew one row at a time (the benchmarks open them).
 const char *const kBulkTables[] = {"foglalas", "ugyf_megj"};
 
-bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
+bool execBulk(const QSqlDatabase &db, const QStringList &statements, QString *error)
 {
-    QSqlQuery q(db);
-    for (const QString &sql : statements) {
-        if (!q.exec(sql)) {
-            if (error)
-                *error = QStringLiteral("A mintaadatok írása nem sikerült: %1").arg(q.lastError().text());
-            return false;
-        }
-    }
-    return true;
+    if (execAll(db, statements, error))
+        return true;
+    if (error)
+        *error = QStringLiteral("A mintaadatok írása nem sikerült: %1").arg(*error);
+    return false;
 }
 
 bool dropBulkIndexes(QSqlDatabase &db, QString *error)
@@ -666,7 +663,7 @@ bool dropBulkIndexes(QSqlDatabase &db, QString *error)
         for (const IndexDef &i : t->indexes + t->helperIndexes)
             drops.append(QStringLiteral("DROP INDEX IF EXISTS %1").arg(i.name));
     }
-    return execAll(db, drops, error);
+    return execBulk(db, drops, error);
 }
 
 bool createBulkIndexes(QSqlDatabase &db, QString *error)
@@ -674,7 +671,7 @@ bool createBulkIndexes(QSqlDatabase &db, QString *error)
     QStringList creates;
     for (const char *name : kBulkTables)
         creates += schema::createIndexSql(*schema::table(QString::fromLatin1(name)));
-    return execAll(db, creates, error);
+    return execBulk(db, creates, error);
 }
 
 bool fillCodeLists(QSqlDatabase &db, Generator &gen, Rng &rng, QString *error)

@@ -1,35 +1,26 @@
 #include "Maintenance.h"
 
 #include "Database.h"
-#include "DataFolder.h"
+#include "NewStore.h"
 #include "ParadoxImport.h"
-#include "SafeFile.h"
 #include "Schema.h"
+#include "TableStatements.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
-#include <QUuid>
 
-#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <optional>
-#include <system_error>
 
 namespace lodrin {
 namespace {
-
-QString engineMessage(const QSqlError &e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
 
 // The engine found the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB and their
 // extended codes).
@@ -37,11 +28,6 @@ bool isDamage(const QSqlError &e)
 {
     const int code = e.nativeErrorCode().toInt() & 0xff;
     return code == 11 || code == 26;
-}
-
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // The procedure's own connection, open only while the procedure runs.
@@ -153,8 +139,9 @@ int integrityProblems(const QSqlDatabase &db, const QString &table = QString())
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const QString sql = table.isEmpty() ? QStringLiteral("PRAGMA integrity_check")
-                                        : QStringLiteral("PRAGMA integrity_check(%1)").arg(quoted(table));
+    const QString sql = table.isEmpty()
+                            ? QStringLiteral("PRAGMA integrity_check")
+                            : QStringLiteral("PRAGMA integrity_check(%1)").arg(TableStatements::quoted(table));
     if (!q.exec(sql))
         return 1;
     QStringList lines;
@@ -258,7 +245,7 @@ private:
     bool readColumns()
     {
         QSqlQuery q(m_from);
-        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table.name))))
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(TableStatements::quoted(m_table.name))))
             return false;
         QStringList present;
         while (q.next())
@@ -385,7 +372,8 @@ private:
         for (const QString &index : std::as_const(indexes)) {
             QSqlQuery q(m_from);
             q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(m_table.name, quoted(index))))
+            if (!q.exec(QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2")
+                            .arg(m_table.name, TableStatements::quoted(index))))
                 continue;
             while (q.next())
                 named.insert(q.value(0).toLongLong());
@@ -432,69 +420,6 @@ QString copiedLine(const QString &table, const Copied &c)
     return line;
 }
 
-// A new store of the current layout at `temp`, holding every row of `from`
-// that can still be read. On failure nothing is left at `temp`.
-bool buildRescuedStore(MaintenanceFeedback &feedback, const QSqlDatabase &from, const QString &temp, QString *error)
-{
-    QFile::remove(temp);
-    const QString name = QStringLiteral("mentes-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
-    {
-        QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        to.setDatabaseName(temp);
-        if (!to.open()) {
-            *error = engineMessage(to.lastError());
-        } else {
-            ok = Database::configure(to, error) && to.transaction() && datafolder::createSchema(to, error);
-            feedback.startProgress(int(schema::tables().size()) + 1);
-            for (const TableDef &table : schema::tables()) {
-                if (!ok)
-                    break;
-                feedback.stepProgress();
-                feedback.setStatus(QStringLiteral("Mentés: ") + table.name);
-                Copied copied;
-                ok = TableCopy(from, to, table).run(&copied, error);
-                if (ok)
-                    feedback.log(copiedLine(table.name, copied));
-            }
-            if (ok && !to.commit()) {
-                *error = engineMessage(to.lastError());
-                ok = false;
-            }
-            if (!ok)
-                to.rollback();
-            to.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!ok)
-        QFile::remove(temp);
-    return ok;
-}
-
-// Puts the new store in place of the damaged one, which keeps its bytes under
-// `kept`. The store's name never stands empty: the damaged file gets its second
-// name first, then the new one replaces the first in one step.
-bool swapIn(const QString &temp, const QString &store, const QString &kept, QString *error)
-{
-    if (QFileInfo::exists(kept)) {
-        *error = QStringLiteral("A fájl már létezik: %1").arg(QDir::toNativeSeparators(kept));
-        return false;
-    }
-    std::error_code linkError;
-    std::filesystem::create_hard_link(QFile::encodeName(store).constData(), QFile::encodeName(kept).constData(),
-                                      linkError);
-    // A file system without hard links gets a copy.
-    if (linkError && !QFile::copy(store, kept)) {
-        *error = QString::fromLocal8Bit(linkError.message());
-        return false;
-    }
-    if (safefile::replace(temp, store, error))
-        return true;
-    QFile::remove(kept);
-    return false;
-}
-
 // The column names of `table`, read from its structure.
 bool readColumns(const QSqlDatabase &db, const QString &table, QStringList *columns, QString *error)
 {
@@ -530,27 +455,41 @@ bool openStore(MaintenanceFeedback &feedback, const QString &path, Connection &c
     return true;
 }
 
-// Offered when the check fails: builds the new store, then swaps it in.
+// Offered when the check fails: a new store of the current layout with every
+// row that can still be read takes the damaged one's place, which keeps its
+// bytes under a dated name.
 void rescue(MaintenanceFeedback &feedback, Connection &connection, const QString &path)
 {
     const QDir folder(QDir::fromNativeSeparators(path));
-    const QString store = folder.absoluteFilePath(QString::fromLatin1(Database::kFileName));
-    const QString temp = folder.absoluteFilePath(QStringLiteral("regiszter-mentes.sqlite.uj"));
-    const QString kept = folder.absoluteFilePath(
-        QStringLiteral("regiszter-serult-%1.sqlite").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const auto target = newstore::Target::replacement(
+        folder.absoluteFilePath(QString::fromLatin1(Database::kFileName)),
+        folder.absoluteFilePath(QStringLiteral("regiszter-serult-%1.sqlite")
+                                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))));
     feedback.log(QStringLiteral("Mentés új adatbázisba:"));
     QString error;
-    bool ok = buildRescuedStore(feedback, connection.db(), temp, &error);
-    // The damaged store is let go before its file is renamed.
+    const bool ok = newstore::build(target, [&](QSqlDatabase &to, const QString &, QString *message) {
+        feedback.startProgress(int(schema::tables().size()) + 1);
+        bool copied = true;
+        for (const TableDef &table : schema::tables()) {
+            feedback.stepProgress();
+            feedback.setStatus(QStringLiteral("Mentés: ") + table.name);
+            Copied result;
+            copied = TableCopy(connection.db(), to, table).run(&result, message);
+            if (!copied)
+                break;
+            feedback.log(copiedLine(table.name, result));
+        }
+        // The damaged store is let go before its file is renamed.
+        connection.close();
+        return copied;
+    }, &error);
     connection.close();
-    ok = ok && swapIn(temp, store, kept, &error);
     if (!ok) {
-        QFile::remove(temp);
         feedback.log(QStringLiteral("A mentés nem sikerült, az adatbázis változatlan."));
         feedback.error(QStringLiteral("Az adatok mentése nem sikerült, az adatbázis változatlan maradt.\n") + error);
         return;
     }
-    const QString keptName = QFileInfo(kept).fileName();
+    const QString keptName = QFileInfo(target.keptPath).fileName();
     feedback.log(QStringLiteral("A sérült adatbázis új neve: ") + keptName);
     feedback.info(QStringLiteral("Az olvasható adatok mentése kész, az új adatbázis a helyére került.\n"
                                    "A sérült adatbázis új neve: ")

@@ -6,6 +6,7 @@
 #include "Icons.h"
 #include "IniFile.h"
 #include "Maintenance.h"
+#include "Version.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,7 +87,7 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget *parent)
       m_feedback(std::make_unique<Feedback>(*this))
 {
     setObjectName(QStringLiteral("frm_Upd_Main"));
-    setWindowTitle(QStringLiteral("Lodrin program adatbázis karbantartás V") + QStringLiteral(LODRIN_VERSION));
+    setWindowTitle(QStringLiteral("Lodrin program adatbázis karbantartás V") + QString::fromLatin1(kVersion));
     setFixedSize(601, 262);
     buildControls();
 

@@ -1,14 +1,13 @@
 #include "ParadoxImport.h"
 
 #include "Database.h"
-#include "DataFolder.h"
+#include "Format.h"
 #include "Maintenance.h"
+#include "NewStore.h"
 #include "ParadoxTable.h"
 #include "Password.h"
 #include "Schema.h"
-#include "Temporary.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,7 +16,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace lodrin {
 namespace {
@@ -32,23 +30,6 @@ const QString kPassword = QStringLiteral("jelszo");
 const QString kPlaces = QStringLiteral("ugyfel");
 // The tables whose rows belong to a place through their `ugyfel` column.
 const QStringList kPlaceRows{QStringLiteral("foglalas"), QStringLiteral("ugyf_megj"), QStringLiteral("megj")};
-
-// A value as the store keeps a column of that type.
-QVariant stored(const QVariant &value, FieldType type)
-{
-    if (value.isNull())
-        return value;
-    switch (type) {
-    case FieldType::Date:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case FieldType::DateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case FieldType::Boolean:
-        return value.toBool() ? 1 : 0;
-    default:
-        return value;
-    }
-}
 
 QString money(double value)
 {
@@ -188,18 +169,11 @@ bool Importer::run(QSqlDatabase &db, const QString &folder, QString *error)
             return false;
         }
     }
+    if (!findTotalsMismatch(db, error))
+        return false;
+    // The indexes are made once every row is in (NewStore.h).
     m_feedback.stepProgress();
     m_feedback.setStatus(QStringLiteral("Indexek készítése"));
-    if (!db.transaction() || !datafolder::createIndexes(db, error) || !findTotalsMismatch(db, error)) {
-        if (error->isEmpty())
-            *error = engineMessage(db.lastError());
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        *error = engineMessage(db.lastError());
-        return false;
-    }
     return true;
 }
 
@@ -267,10 +241,6 @@ bool Importer::copyTable(QSqlDatabase &db, const TableDef &table, TableResult &r
     };
 
     qint64 maxKey = 0;
-    if (!db.transaction()) {
-        *error = engineMessage(db.lastError());
-        return false;
-    }
     const bool ok = px.readRecords(wanted, [&](int number, const QVariantList &values, QString *why) {
         ++result.read;
         const QString where = QStringLiteral("%1 %2. rekord").arg(result.file).arg(number);
@@ -279,7 +249,7 @@ bool Importer::copyTable(QSqlDatabase &db, const TableDef &table, TableResult &r
                 return m_leftOut.add(QStringLiteral("%1: üres kulcs (%2)").arg(where, table.primaryKey.join(QStringLiteral(", "))), why);
         }
         for (int i = 0; i < columns.size(); ++i)
-            insert.bindValue(i, stored(values[i], columns[i]->type));
+            insert.bindValue(i, format::toStorage(columns[i]->type, values[i]));
         // The new store never holds a password readable: each goes in in the stored form.
         if (password >= 0 && !values[password].isNull()) {
             const QString hashed = password::hash(values[password].toString());
@@ -307,19 +277,7 @@ bool Importer::copyTable(QSqlDatabase &db, const TableDef &table, TableResult &r
         }
         return true;
     }, error);
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    if (autoKey && !setCounter(db, table.name, qMax(maxKey, px.autoIncrement()), error)) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        *error = engineMessage(db.lastError());
-        return false;
-    }
-    return true;
+    return ok && (!autoKey || setCounter(db, table.name, qMax(maxKey, px.autoIncrement()), error));
 }
 
 // The next key the store gives is past both the highest key copied and the
@@ -404,27 +362,18 @@ bool Importer::writeSummary(const QString &path, const QString &to, QStringList 
     return true;
 }
 
-bool isEmptyOrMissing(const QString &folder)
-{
-    const QFileInfo info(folder);
-    if (!info.exists())
-        return true;
-    return info.isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
 bool importParadoxFolder(MaintenanceFeedback &feedback, const QString &paradoxFolder, const QString &newFolder,
                          QString *error)
 {
     const QString from = QDir::fromNativeSeparators(paradoxFolder);
-    const QString target = QFileInfo(QDir::fromNativeSeparators(newFolder)).absoluteFilePath();
     if (!QFileInfo(from).isDir()) {
         *error = QStringLiteral("A Paradox adatmappa nem létezik: %1").arg(QDir::toNativeSeparators(paradoxFolder));
         return false;
     }
-    if (newFolder.trimmed().isEmpty() || !isEmptyOrMissing(target)) {
-        *error = QStringLiteral("Az új adatmappa már létezik, és nem üres: %1").arg(QDir::toNativeSeparators(target));
+    if (newFolder.trimmed().isEmpty()) {
+        *error = QStringLiteral("Nincs megadva az új adatmappa.");
         return false;
     }
     Importer importer(feedback, from);
@@ -434,49 +383,18 @@ bool importParadoxFolder(MaintenanceFeedback &feedback, const QString &paradoxFo
         return false;
     }
 
-    const QFileInfo targetInfo(target);
-    if (!QDir().mkpath(targetInfo.absolutePath())) {
-        *error = QStringLiteral("A mappa nem hozható létre: %1").arg(QDir::toNativeSeparators(targetInfo.absolutePath()));
-        return false;
-    }
-    // Beside the target, so that the last step is a rename on one file system;
-    // removed with everything in it unless that rename happens.
-    // Made with the umask and held while it is filled; those of killed runs go.
-    removeStaleTemporaries(targetInfo.absolutePath(), QStringLiteral(R"(\..+\.atvetel-[A-Za-z0-9]{6})"));
-    TemporaryFolder temp(QDir(targetInfo.absolutePath()).filePath(QStringLiteral(".%1.atvetel-XXXXXX").arg(targetInfo.fileName())));
-    if (!temp.isValid()) {
-        *error = QStringLiteral("Az ideiglenes mappa nem hozható létre: %1").arg(temp.errorString());
-        return false;
-    }
-
-    const QString connection = QStringLiteral("atvetel-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(Database::storePath(temp.path()));
-        if (!db.open())
-            *error = engineMessage(db.lastError());
-        else
-            ok = Database::configure(db, error) && datafolder::createTables(db, error) && importer.run(db, temp.path(), error);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    const auto target = newstore::Target::folder(newFolder, newstore::Target::Indexes::AfterFill);
+    QStringList log;
+    const bool ok = newstore::build(target, [&](QSqlDatabase &db, const QString &folder, QString *message) {
+        return importer.run(db, folder, message)
+               && importer.writeSummary(QDir(folder).filePath(kSummaryFile),
+                                        QFileInfo(QDir::fromNativeSeparators(newFolder)).absoluteFilePath(), &log,
+                                        message);
+    }, error);
     feedback.setStatus(QString());
     feedback.resetProgress();
     if (!ok)
         return false;
-
-    QStringList log;
-    if (!importer.writeSummary(QDir(temp.path()).filePath(kSummaryFile), target, &log, error))
-        return false;
-    // An empty target folder gives way to the new one.
-    if (QFileInfo::exists(target))
-        QDir().rmdir(target);
-    if (!QDir().rename(temp.path(), target)) {
-        *error = QStringLiteral("Az új adatmappa nem nevezhető át a helyére: %1").arg(QDir::toNativeSeparators(target));
-        return false;
-    }
-    temp.setAutoRemove(false);
     for (const QString &line : std::as_const(log))
         feedback.log(line);
     return true;

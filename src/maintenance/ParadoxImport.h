@@ -15,10 +15,9 @@ class MaintenanceFeedback;
 // in the summary, with the places whose totals differ from their bookings.
 // The summary is logged and written into the new folder as atvetel.txt.
 //
-// Whole or nothing: the folder is built under a temporary name beside the
-// target and renamed at the end. False, with the reason in `error` and
-// nothing left behind, when the target exists and is not empty, the old
-// folder has no user, or a table cannot be read.
+// Whole or nothing (NewStore.h): the folder appears once complete. False,
+// with the reason in `error` and nothing left behind, when the target exists
+// and is not empty, the old folder has no user, or a table cannot be read.
 bool importParadoxFolder(MaintenanceFeedback &feedback, const QString &paradoxFolder, const QString &newFolder,
                          QString *error);
 

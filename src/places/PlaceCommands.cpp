@@ -25,15 +25,6 @@ void runEditor(Table &places, QWidget *owner)
 
 } // namespace
 
-void setUpPlacesTable(Table &places)
-{
-    places.addLookupField(QStringLiteral("tipus_nev"), QStringLiteral("típus"), QStringLiteral("tipus"),
-                          QStringLiteral("tipus"), QStringLiteral("tipus"), QStringLiteral("tipus_nev"), 25);
-    places.addLookupField(QStringLiteral("terulet_nev"), QStringLiteral("terület"), QStringLiteral("terulet"),
-                          QStringLiteral("terulet"), QStringLiteral("terulet"), QStringLiteral("terulet_nev"), 25);
-    places.setOrderFields({QStringLiteral("sorszam")});
-}
-
 void newPlace(Database &db, Table &places, QWidget *owner)
 {
     QString error;

@@ -12,10 +12,6 @@ class Table;
 // The register's commands on its places table, each run on the table's
 // current row and reporting every failure to the user in Hungarian.
 
-// Gives `places` the register's layout: the looked-up type and area names
-// and the first order, by place number. The caller opens it.
-void setUpPlacesTable(Table &places);
-
 // A new place: the next place number first, then the defaults of a new row,
 // then the editor; stored on OK, discarded otherwise.
 void newPlace(Database &db, Table &places, QWidget *owner);

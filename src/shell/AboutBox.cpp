@@ -2,6 +2,7 @@
 
 #include "Icons.h"
 #include "MakerInfo.h"
+#include "Version.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -59,8 +60,8 @@ Tfrm_Nevjegy::Tfrm_Nevjegy(QWidget *parent) : QDialog(parent)
     picture->setGeometry(4, 4, 64, 64);
     picture->setAlignment(Qt::AlignCenter);
 
-    QLabel *product = label(panel, "ProductName", QStringLiteral("Morvelt\nV1.2.0.67"), QRect(88, 8, 207, 40),
-                            Qt::AlignRight | Qt::AlignVCenter, kMoneyGreen);
+    QLabel *product = label(panel, "ProductName", QStringLiteral("Morvelt\nV") + QString::fromLatin1(kVersion),
+                            QRect(88, 8, 207, 40), Qt::AlignRight | Qt::AlignVCenter, kMoneyGreen);
     QFont big = product->font();
     big.setBold(true);
     big.setPointSize(big.pointSize() + 2);

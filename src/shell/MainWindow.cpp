@@ -10,10 +10,12 @@
 #include "Look.h"
 #include "PlaceCommands.h"
 #include "PlaceDetailPanel.h"
+#include "PlacesTable.h"
 #include "RegisterActions.h"
 #include "Seged.h"
 #include "ShortcutPriority.h"
 #include "Table.h"
+#include "Version.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,7 +37,6 @@
 namespace lodrin {
 namespace {
 
-const QString kVersionText = QStringLiteral("Lodrin V1.2.0.67");
 const QColor kInactiveRow(128, 128, 128);
 
 struct OrderDef
@@ -75,7 +76,7 @@ Tfrm_Main::Tfrm_Main(Database &db, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(buildTopBand());
 
-    auto *titleStrip = new QLabel(kVersionText, central);
+    auto *titleStrip = new QLabel(QStringLiteral("Lodrin V") + QString::fromLatin1(kVersion), central);
     titleStrip->setObjectName(QStringLiteral("titleStrip"));
     titleStrip->setFixedHeight(17);
     titleStrip->setContentsMargins(6, 0, 0, 0);
@@ -87,19 +88,13 @@ Tfrm_Main::Tfrm_Main(Database &db, QWidget *parent)
     layout->addWidget(titleStrip);
     layout->addWidget(buildSearchBar());
 
-    const QList<DatasetModel::Column> columns{
-        {QStringLiteral("sorszam"), QStringLiteral("sorszám")},     {QStringLiteral("ugyfel_nev"), QStringLiteral("szálláshely")},
-        {QStringLiteral("tipus_nev"), QStringLiteral("típus")},     {QStringLiteral("terulet_nev"), QStringLiteral("terület")},
-        {QStringLiteral("cim_orszag"), QStringLiteral("ország")},   {QStringLiteral("cim_irsz"), QStringLiteral("irsz")},
-        {QStringLiteral("cim_varos"), QStringLiteral("város")},     {QStringLiteral("letszam"), QStringLiteral("létszám")},
-        {QStringLiteral("tol"), QStringLiteral("tól")},             {QStringLiteral("ig"), QStringLiteral("ig")},
-        {QStringLiteral("udulesicsekk"), QStringLiteral("ü.cs.")},
-    };
+    QList<DatasetModel::Column> columns;
+    for (const RegisterColumn &c : registerColumns())
+        columns.append({c.field, c.caption});
     m_grid = new DataGrid(m_tbl, columns, central);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setColumnShares({0.07, 0.26, 0.07, 0.12, 0.07, 0.06, 0.12, 0.06, 0.06, 0.05, 0.04}, 33);
     const int aktiv = m_tbl->fieldIndex(QStringLiteral("aktiv"));
-    m_tbl->showFields({QStringLiteral("aktiv")});
     m_grid->datasetModel()->setRowColor([this, aktiv](int row) {
         return m_tbl->valueAt(row, aktiv).toString() == QLatin1String("N") ? kInactiveRow : QColor();
     });

@@ -187,9 +187,10 @@ void TestDurability::everyConnectionFlushesItsCommits()
     for (const ConnectionAudit::Settings &c : closed) {
         QVERIFY2(c.synchronous == 2, qPrintable(QStringLiteral("%1: synchronous=%2").arg(c.file).arg(c.synchronous)));
         QVERIFY2(c.journalMode == QLatin1String("delete"), qPrintable(c.file + QStringLiteral(": ") + c.journalMode));
-        kinds.append(c.file.endsWith(QLatin1String(".uj")) ? QStringLiteral("létrehozó")
-                     : c.readOnly                           ? QStringLiteral("előolvasó")
-                                                            : QStringLiteral("program"));
+        // The creating one works in the new store's temporary folder.
+        kinds.append(c.file.contains(QLatin1String(".lodrin-uj-")) ? QStringLiteral("létrehozó")
+                     : c.readOnly                                  ? QStringLiteral("előolvasó")
+                                                                   : QStringLiteral("program"));
     }
     kinds.sort();
     QCOMPARE(kinds, (QStringList{"előolvasó", "létrehozó", "program"}));

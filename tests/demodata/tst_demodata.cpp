@@ -218,7 +218,8 @@ QStringList fillInMemory(quint32 seed, const QDate &today)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(QStringLiteral(":memory:"));
         QString error;
-        if (db.open() && db.transaction() && datafolder::createSchema(db, &error)
+        if (db.open() && db.transaction() && datafolder::createTables(db, &error)
+            && datafolder::createIndexes(db, &error)
             && demodata::fill(db, demodata::Scale{15, 10, 60, 10}, seed, &error, today))
             rows = dump(db);
         else

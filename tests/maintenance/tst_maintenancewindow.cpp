@@ -8,6 +8,7 @@
 #include "Seged.h"
 #include "StoreDamage.h"
 #include "TestStore.h"
+#include "Version.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,7 @@ void TestMaintenanceWindow::windowAsShown()
 {
     openWindow();
     QCOMPARE(m_window->objectName(), QStringLiteral("frm_Upd_Main"));
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Lodrin program adatbázis karbantartás V1.2.0.67"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Lodrin program adatbázis karbantartás V") + QLatin1String(kVersion));
     QCOMPARE(m_window->size(), QSize(601, 262));
     QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
     QCOMPARE(child<QLabel>("Label1")->text(), QStringLiteral("Adatbázis elérési útvonala"));

@@ -51,12 +51,12 @@ private slots:
         QVERIFY(test::writeMinimalFolder(paradox.path()));
         const QDir beside(parent.path());
         // A killed import of another target, with its partial store.
-        QVERIFY(beside.mkpath(QStringLiteral(".regi.atvetel-AbC123/Dok")));
-        QFile partial(beside.filePath(QStringLiteral(".regi.atvetel-AbC123/regiszter.sqlite")));
+        QVERIFY(beside.mkpath(QStringLiteral(".regi.lodrin-uj-AbC123/Dok")));
+        QFile partial(beside.filePath(QStringLiteral(".regi.lodrin-uj-AbC123/regiszter.sqlite")));
         QVERIFY(partial.open(QIODevice::WriteOnly));
         partial.close();
         // One running now.
-        const TemporaryFolder running(beside.filePath(QStringLiteral(".masik.atvetel-XXXXXX")));
+        const TemporaryFolder running(beside.filePath(QStringLiteral(".masik.lodrin-uj-XXXXXX")));
         QVERIFY(running.isValid());
 
         const mode_t old = ::umask(027);

@@ -7,6 +7,7 @@
 #include "Maintenance.h"
 #include "ParadoxWriter.h"
 #include "Password.h"
+#include "Schema.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -169,6 +170,7 @@ private slots:
     void everyRowKeyAndValue();
     void summaryListsWhatNeedsAttention();
     void longListWholeInFileCutInLog();
+    void blankTextStoredAsTheProgramStoresIt();
     void refusedWholeOrNothing_data();
     void refusedWholeOrNothing();
 };
@@ -297,6 +299,39 @@ void TestParadoxImport::longListWholeInFileCutInLog()
     // The lists were written beside the store as they came; none stays there.
     QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{QStringLiteral("atvetel.txt"), QStringLiteral("regiszter.sqlite")}));
+}
+
+// A text field cleared in the old program can keep its old bytes behind a
+// leading zero. It arrives blank as the program stores a blank: NULL, never
+// an empty text, which the program's own blanks (IS NULL) would not match.
+void TestParadoxImport::blankTextStoredAsTheProgramStoresIt()
+{
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("regi"));
+    QVERIFY(QDir().mkpath(old));
+    QVERIFY(lodrin::test::writeMinimalFolder(old));
+    QVERIFY(writeSchemaTable(old, QStringLiteral("tipus"),
+                             {{{"tipus", 1}, {"tipus_nev", s("Törölt név")}}, {{"tipus", 2}, {"tipus_nev", s("Panzió")}}}));
+    const QString tipus = QDir(old).filePath(QStringLiteral("tipus.DB"));
+    QFile f(tipus);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const qint64 at = f.readAll().indexOf(QByteArray("T\xf6r\xf6lt"));
+    f.close();
+    QVERIFY(at > 0);
+    QVERIFY(ParadoxWriter::patch(tipus, at, QByteArray(1, '\0')));
+    const QString target = dir.filePath(QStringLiteral("uj"));
+
+    Recorder recorder;
+    QVERIFY(Maintenance(recorder).importParadox(old, target));
+    Store store(target);
+    QCOMPARE(store("SELECT count(*) FROM tipus WHERE tipus_nev IS NULL").toInt(), 1);
+    QCOMPARE(store("SELECT tipus FROM tipus WHERE tipus_nev IS NULL").toInt(), 1);
+    QCOMPARE(store("SELECT tipus_nev FROM tipus WHERE tipus = 2").toString(), s("Panzió"));
+    // No text column of any table holds an empty text.
+    for (const TableDef &t : schema::tables())
+        for (const ColumnDef &c : t.columns)
+            if (c.type == FieldType::Text || c.type == FieldType::Memo)
+                QCOMPARE(store(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ''").arg(t.name, c.name)).toInt(), 0);
 }
 
 void TestParadoxImport::refusedWholeOrNothing_data()

@@ -1,8 +1,9 @@
 #pragma once
 
-// The register's places table as the main window opens it (type and area
-// lookups, sorszam order), over a fresh store with a type and two areas.
+// The register's places table as the main window opens it (PlacesTable.h),
+// over a fresh store with a type and two areas.
 
+#include "PlacesTable.h"
 #include "ReportRun.h"
 #include "Table.h"
 #include "TestStore.h"
@@ -14,11 +15,7 @@ namespace lodrin::test {
 inline std::unique_ptr<Table> openRegister(Database &db)
 {
     auto places = std::make_unique<Table>(db, QStringLiteral("ugyfel"));
-    places->addLookupField(QStringLiteral("tipus_nev"), QStringLiteral("típus"), QStringLiteral("tipus"),
-                           QStringLiteral("tipus"), QStringLiteral("tipus"), QStringLiteral("tipus_nev"), 25);
-    places->addLookupField(QStringLiteral("terulet_nev"), QStringLiteral("terület"), QStringLiteral("terulet"),
-                           QStringLiteral("terulet"), QStringLiteral("terulet"), QStringLiteral("terulet_nev"), 25);
-    places->setOrderFields({QStringLiteral("sorszam")});
+    setUpPlacesTable(*places);
     if (!places->open())
         qWarning("register: %s", qPrintable(places->lastError()));
     return places;

@@ -1,8 +1,9 @@
 #pragma once
 
-// A places table set up as the register opens it, and a few places to find,
-// filter and export.
+// A few places to find, filter and export, in a places table set up as the
+// register opens it (PlacesTable.h).
 
+#include "PlacesTable.h"
 #include "Table.h"
 #include "TestStore.h"
 
@@ -10,16 +11,6 @@
 #include <QStringDecoder>
 
 namespace lodrin::test {
-
-// The register's own set-up: the type and area names looked up, sorszam order.
-inline void prepareRegister(Table &places)
-{
-    places.addLookupField(QStringLiteral("tipus_nev"), QStringLiteral("típus"), QStringLiteral("tipus"),
-                          QStringLiteral("tipus"), QStringLiteral("tipus"), QStringLiteral("tipus_nev"), 25);
-    places.addLookupField(QStringLiteral("terulet_nev"), QStringLiteral("terület"), QStringLiteral("terulet"),
-                          QStringLiteral("terulet"), QStringLiteral("terulet"), QStringLiteral("terulet_nev"), 25);
-    places.setOrderFields({QStringLiteral("sorszam")});
-}
 
 // Four places in sorszam order; the second is inactive.
 //   1 Fenyő Lak         Apartman / Balaton  H 8600 Siófok   7,5 %  services "Wifi, Parkoló"

@@ -140,7 +140,7 @@ void TestExport::registerInItsOrderUnderItsFilter()
 {
     QVERIFY(addFourPlaces(*m_store));
     Table places(m_store->db, QStringLiteral("ugyfel"));
-    prepareRegister(places);
+    setUpPlacesTable(places);
     places.setOrderFields({QStringLiteral("ugyfel_nev")});
     QVERIFY(places.setFilter(QStringLiteral("(aktiv='I')")));
     QVERIFY(places.setFiltered(true));
@@ -180,7 +180,7 @@ void TestExport::stopPartWay()
 {
     QVERIFY(addFourPlaces(*m_store));
     Table places(m_store->db, QStringLiteral("ugyfel"));
-    prepareRegister(places);
+    setUpPlacesTable(places);
     QVERIFY(places.open());
 
     std::atomic<bool> stop{false};
@@ -201,7 +201,7 @@ void TestExport::rowsAsTheRegisterHoldsThem()
 {
     QVERIFY(addFourPlaces(*m_store));
     Table places(m_store->db, QStringLiteral("ugyfel"));
-    prepareRegister(places);
+    setUpPlacesTable(places);
     QVERIFY(places.open());
     // Stored behind the register's back: it shows the rows it read, until refreshed.
     QVERIFY(m_store->exec(QStringLiteral("INSERT INTO ugyfel (sorszam, ugyfel_nev) VALUES (0, 'Új hely')")));
@@ -222,7 +222,7 @@ void TestExport::failedExportKeepsTheOlderFile()
         "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
         "INSERT INTO ugyfel (sorszam, ugyfel_nev) SELECT i, 'Hely ' || i FROM n")));
     Table places(m_store->db, QStringLiteral("ugyfel"));
-    prepareRegister(places);
+    setUpPlacesTable(places);
     QVERIFY(places.open());
     // The rows beyond the first page can no longer be read.
     QVERIFY(m_store->exec(QStringLiteral("DROP TABLE ugyfel")));

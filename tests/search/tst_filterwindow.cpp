@@ -153,7 +153,7 @@ void TestFilterWindow::cancelChangesNothing()
 void TestFilterWindow::switchOnAndOff()
 {
     Table places(m_store->db, QStringLiteral("ugyfel"));
-    prepareRegister(places);
+    setUpPlacesTable(places);
     QVERIFY(places.open());
 
     // "Mégsem": no filter, all four places.

@@ -38,7 +38,7 @@ void TestFind::init()
 void TestFind::recordTextOfAPlace()
 {
     Table places(m_store->db, QStringLiteral("ugyfel"));
-    prepareRegister(places);
+    setUpPlacesTable(places);
     QVERIFY(places.open());
     const QString text = search::recordText(places, 0);
     // Key, name and number with nothing between, lower-cased with the accents.
@@ -88,7 +88,7 @@ void TestFind::walk()
     QFETCH(int, endsAt);
 
     Table places(m_store->db, QStringLiteral("ugyfel"));
-    prepareRegister(places);
+    setUpPlacesTable(places);
     if (activeOnly) {
         QVERIFY(places.setFilter(QStringLiteral("(aktiv='I')")));
         QVERIFY(places.setFiltered(true));
@@ -104,7 +104,7 @@ void TestFind::emptyRegisterEndsAtOnce()
 {
     QVERIFY(m_store->exec(QStringLiteral("DELETE FROM ugyfel")));
     Table places(m_store->db, QStringLiteral("ugyfel"));
-    prepareRegister(places);
+    setUpPlacesTable(places);
     QVERIFY(places.open());
     for (KeresIrany irany : {KeresIrany::ElejetolLefele, KeresIrany::Lefele, KeresIrany::Felfele})
         QVERIFY(!search::keres(places, QStringLiteral("a"), irany));

@@ -35,7 +35,7 @@ void TestFindWindow::init()
     QVERIFY(m_store->isValid());
     QVERIFY(addFourPlaces(*m_store));
     m_places = std::make_unique<Table>(m_store->db, QStringLiteral("ugyfel"));
-    prepareRegister(*m_places);
+    setUpPlacesTable(*m_places);
     QVERIFY(m_places->open());
 }
 

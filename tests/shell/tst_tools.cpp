@@ -14,6 +14,7 @@
 #include "Seged.h"
 #include "Table.h"
 #include "TestStore.h"
+#include "Version.h"
 
 #include <QAction>
 #include <QLabel>
@@ -395,7 +396,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QTest::keyClick(m_window.get(), Qt::Key_F1, Qt::AltModifier);
         QCOMPARE(about, (QStringList{QStringLiteral("Névjegy"), QStringLiteral("319x343"),
-                                     QStringLiteral("Morvelt\nV1.2.0.67"), QStringLiteral("#c0dcc0")}));
+                                     QStringLiteral("Morvelt\nV") + QLatin1String(kVersion), QStringLiteral("#c0dcc0")}));
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(m_store->db.isOpen());
         QCOMPARE(shown(), QStringList());

@@ -17,6 +17,7 @@
 #include "NotesWindow.h"
 #include "PlaceEditor.h"
 #include "PlaceReports.h"
+#include "PlacesTable.h"
 #include "Query.h"
 #include "ReportFonts.h"
 #include "ReportLayout.h"
@@ -100,9 +101,7 @@ void writeReports(const QDir &out, lodrin::Database &db, lodrin::Table &places)
     if (!lodrin::readAgency(db, &agency, &error))
         std::fprintf(stderr, "%s\n", qPrintable(error));
     lodrin::Table one(db, QStringLiteral("ugyfel"));
-    for (const lodrin::Field &f : places.fields())
-        if (f.kind == lodrin::Field::Kind::Lookup)
-            one.addLookupField(f.name, f.label, f.keyField, f.lookupTable, f.lookupKey, f.lookupResult, f.size);
+    lodrin::setUpPlacesTable(one);
     one.setFilter(QStringLiteral("ugyfel=%1").arg(places.value(QStringLiteral("ugyfel")).toInt()));
     one.setFiltered(true);
     one.open();
