@@ -77,17 +77,20 @@ int bareLoop(Database &db, const Agency &agency, const QString &path)
     writer.setPageMargins(QMarginsF());
     QPainter p(&writer);
     const auto px = [](double mm) { return mm * kPdfDpi / 25.4; };
-    const auto face = [](double points, bool bold = false, bool italic = false) {
-        return report::qtFont(report::ReportFont{QStringLiteral("Tahoma"), points, bold, italic}, kPdfDpi);
+    const auto face = [&](double points, bool bold = false, bool italic = false,
+                          const QString &family = QStringLiteral("Tahoma")) {
+        return QFont(report::qtFont(report::ReportFont{family, points, bold, italic}, kPdfDpi), &writer);
     };
     const QFont title = face(16, true), bold = face(10, true), caption = face(8, false, true), value = face(8);
-    const QFont courier = report::qtFont(report::ReportFont{QStringLiteral("Courier New"), 8}, kPdfDpi);
+    const QFont courier = face(8, false, false, QStringLiteral("Courier New"));
+    const QFont *current = nullptr; // the font is set only when it changes, as a careful hand would
     QPen rulePen(Qt::black);
     rulePen.setWidthF(px(0.2));
     rulePen.setCapStyle(Qt::FlatCap);
     const auto text = [&](const QFont &font, double x, double y, double w, const QString &s,
                           Qt::Alignment align = Qt::AlignLeft) {
-        p.setFont(font);
+        if (current != &font)
+            p.setFont(*(current = &font));
         p.drawText(QRectF(px(x), px(y), px(w), px(5)),
                    int(align | Qt::AlignTop) | Qt::TextSingleLine | Qt::TextDontClip, s);
     };
