@@ -1,8 +1,12 @@
 #include "PageCanvas.h"
 
+#include "TextMeasure.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+
+#include <algorithm>
 
 namespace lodrin::report {
 
@@ -31,18 +35,35 @@ void PainterCanvas::beginPage(int)
     m_first = false;
 }
 
+const PainterCanvas::Face &PainterCanvas::face(const ReportFont &font)
+{
+    if (m_current >= 0 && m_faces.at(m_current).font == font)
+        return m_faces.at(m_current);
+    auto it = std::find_if(m_faces.cbegin(), m_faces.cend(), [&](const Face &f) { return f.font == font; });
+    if (it == m_faces.cend()) {
+        // Built for the device, so that the painter takes it as it is.
+        const QFont qf(qtFont(font, m_dpi), m_painter.device());
+        m_faces.push_back({font, qf, QFontMetricsF(qf, m_painter.device())});
+        it = m_faces.cend() - 1;
+    }
+    m_current = int(it - m_faces.cbegin());
+    m_painter.setFont(it->qfont);
+    return *it;
+}
+
 void PainterCanvas::text(const QRectF &rect, const QString &text, const ReportFont &font, Qt::Alignment alignment)
 {
-    const QString key = QStringLiteral("%1|%2|%3%4%5").arg(font.family).arg(font.points).arg(font.bold).arg(font.italic)
-                            .arg(font.underline);
-    auto it = m_fonts.constFind(key);
-    if (it == m_fonts.constEnd())
-        it = m_fonts.insert(key, qtFont(font, m_dpi));
-    m_painter.setFont(*it);
-    m_painter.setPen(Qt::black);
+    // The painter's font and pen change only when they must: setting either
+    // costs as much as drawing a short text.
+    const Face &f = face(font);
+    if (m_ruled) {
+        m_painter.setPen(Qt::black);
+        m_ruled = false;
+    }
     const QRectF box(px(rect.left()), px(rect.top()), px(rect.width()), px(rect.height()));
     const int flags = int(alignment) | Qt::TextSingleLine | Qt::TextDontClip;
-    const double advance = QFontMetricsF(*it, m_painter.device()).horizontalAdvance(text);
+    // At the layout's own resolution the text was measured a moment ago.
+    const double advance = m_dpi == kMeasureDpi ? measuredAdvance(text, font) : f.metrics.horizontalAdvance(text);
     if (advance <= box.width()) {
         m_painter.drawText(box, flags, text);
         return;
@@ -64,6 +85,7 @@ void PainterCanvas::rule(const QPointF &from, double length, double thickness, c
     pen.setWidthF(std::max(1.0, px(thickness)));
     pen.setCapStyle(Qt::FlatCap);
     m_painter.setPen(pen);
+    m_ruled = true;
     m_painter.drawLine(QPointF(px(from.x()), px(from.y())), QPointF(px(from.x() + length), px(from.y())));
 }
 

@@ -3,7 +3,7 @@
 #include "ReportDescription.h"
 
 #include <QFont>
-#include <QHash>
+#include <QFontMetricsF>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -46,13 +47,24 @@ public:
     void endPage() override {}
 
 private:
+    struct Face
+    {
+        ReportFont font;
+        QFont qfont;
+        QFontMetricsF metrics;
+    };
+
     double px(double mm) const { return mm * m_dpi / 25.4; }
+    // The face set on the painter, built the first time it is asked for.
+    const Face &face(const ReportFont &font);
 
     QPainter &m_painter;
     double m_dpi;
     std::function<void()> m_newPage;
     bool m_first = true;
-    QHash<QString, QFont> m_fonts;
+    std::vector<Face> m_faces;
+    int m_current = -1; // the face set on the painter
+    bool m_ruled = true; // the painter holds a rule's pen, or none of ours yet
 };
 
 // Keeps what was drawn, page by page: for tests and for the preview's page count.

@@ -18,6 +18,8 @@ struct ReportFont
     bool bold = false;
     bool italic = false;
     bool underline = false;
+
+    bool operator==(const ReportFont &) const = default;
 };
 
 // One thing printed in a band. Positions are millimetres from the band's

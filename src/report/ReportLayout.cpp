@@ -2,59 +2,24 @@
 
 #include "PageCanvas.h"
 #include "RowSource.h"
+#include "TextMeasure.h"
 
 #include <QFontMetricsF>
-#include <QImage>
 #include <QLocale>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <utility>
 
 namespace lodrin::report {
 namespace {
 
-// Text is measured at the resolution of the PDF writer, where hinting no
-// longer moves widths: every output then breaks lines the same way.
-constexpr double kMeasureDpi = 1200;
 constexpr double kEpsilon = 1e-6;
-
-QPaintDevice *measureDevice()
-{
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_ARGB32);
-        const int dpm = int(kMeasureDpi / 0.0254 + 0.5);
-        image.setDotsPerMeterX(dpm);
-        image.setDotsPerMeterY(dpm);
-        return image;
-    }();
-    return &device;
-}
 
 double toMm(double px)
 {
     return px * 25.4 / kMeasureDpi;
-}
-
-// The metrics of a face at the measuring resolution. Every text printed is
-// measured (it must fit its box), and a report uses a handful of faces:
-// building the font and its metrics each time cost more than the measuring.
-const QFontMetricsF &measureMetrics(const ReportFont &font)
-{
-    struct Entry
-    {
-        ReportFont font;
-        QFontMetricsF metrics;
-    };
-    thread_local std::deque<Entry> cache; // references stay valid as it grows
-    for (const Entry &e : cache)
-        if (e.font.points == font.points && e.font.bold == font.bold && e.font.italic == font.italic
-            && e.font.underline == font.underline && e.font.family == font.family)
-            return e.metrics;
-    cache.push_back({font, QFontMetricsF(qtFont(font, kMeasureDpi), measureDevice())});
-    return cache.back().metrics;
 }
 
 // Text that wraps and grows its band: it may run on over the next pages.
@@ -117,7 +82,7 @@ double ReportLayout::lineHeight(const ReportFont &font)
 
 double ReportLayout::textWidth(const QString &text, const ReportFont &font)
 {
-    return toMm(measureMetrics(font).horizontalAdvance(text));
+    return toMm(measuredAdvance(text, font));
 }
 
 ReportFont ReportLayout::fitted(const QString &text, const ReportFont &font, double width)

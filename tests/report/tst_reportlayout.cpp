@@ -298,6 +298,55 @@ private slots:
         QCOMPARE(item->rect, QRectF(170, 31, 15, 4));
     }
 
+    // The painter canvas keeps its font and pen across texts: each text still
+    // prints in its own face and in black, whatever was drawn before it (a
+    // rule, another face), exactly as it prints alone; at the measuring
+    // resolution and at a coarser one.
+    void canvasPrintsEachTextInItsOwnFace_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::newRow("1200 dpi") << 1200.0;
+        QTest::newRow("300 dpi") << 300.0;
+    }
+    void canvasPrintsEachTextInItsOwnFace()
+    {
+        QFETCH(double, dpi);
+        const QString text = QStringLiteral("Őrző Űrhajós");
+        const struct { ReportFont font; bool ruleBefore; } items[] = {
+            {ReportFont{QStringLiteral("Tahoma"), 10, true}, false},
+            {ReportFont{QStringLiteral("Tahoma"), 8}, true},
+            {ReportFont{QStringLiteral("Courier New"), 8}, false},
+            {ReportFont{QStringLiteral("Tahoma"), 10, true}, true},
+            {ReportFont{QStringLiteral("Tahoma"), 8, false, true}, false},
+        };
+        const auto image = [&] {
+            QImage out(int(60 * dpi / 25.4), int(10 * dpi / 25.4), QImage::Format_Grayscale8);
+            out.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+            out.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+            out.fill(255);
+            return out;
+        };
+        const QRectF box(2, 2, 56, 6);
+        QImage together = image();
+        QPainter all(&together);
+        PainterCanvas canvas(all, dpi);
+        for (int i = 0; i < int(std::size(items)); ++i) {
+            if (items[i].ruleBefore)
+                canvas.rule(QPointF(0, 9), 60, 0.5, Qt::gray);
+            QImage alone = image();
+            {
+                QPainter one(&alone);
+                PainterCanvas single(one, dpi);
+                single.text(box, text, items[i].font, Qt::AlignLeft);
+            }
+            // Each text over a clean box, so that only the text is compared.
+            all.fillRect(QRectF(0, 0, together.width(), 8.5 * dpi / 25.4), Qt::white);
+            canvas.text(box, text, items[i].font, Qt::AlignLeft);
+            const QImage printed = together.copy(0, 0, together.width(), int(8.5 * dpi / 25.4));
+            QVERIFY2(printed == alone.copy(0, 0, alone.width(), int(8.5 * dpi / 25.4)), qPrintable(QString::number(i)));
+        }
+    }
+
     // Columns fill top to bottom before the next; a new page after the last.
     void columnsFillTopToBottom()
     {
