@@ -1,33 +1,11 @@
 #pragma once
 
+#include "MaintenanceFeedback.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace lodrin {
-
-// What the maintenance procedures tell their window while they run. The
-// procedures run to their end without processing input, so the window has to
-// show a status or progress change at once.
-class MaintenanceFeedback
-{
-public:
-    virtual ~MaintenanceFeedback() = default;
-
-    virtual void setStatus(const QString &text) = 0;
-    // The scale runs from 1 to `maximum` and starts at 1.
-    virtual void startProgress(int maximum) = 0;
-    virtual void stepProgress() = 0;
-    // Back to the start of the scale.
-    virtual void resetProgress() = 0;
-    virtual void error(const QString &text) = 0;
-    virtual void info(const QString &text) = 0;
-    // A yes/no question; true for yes.
-    virtual bool ask(const QString &text) = 0;
-    // One line of the run's log, kept in view after the run.
-    virtual void log(const QString &line) = 0;
-    // The program's general error report, for what no procedure step handles.
-    virtual void generalError(const QString &text) = 0;
-};
 
 // The two procedures of the maintenance program, on the store in the folder
 // the user typed. Each opens its own connection and closes it before it

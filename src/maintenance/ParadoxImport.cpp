@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "Format.h"
-#include "Maintenance.h"
+#include "MaintenanceFeedback.h"
 #include "NewStore.h"
 #include "ParadoxTable.h"
 #include "Password.h"
