@@ -43,6 +43,18 @@ DatasetModel::DatasetModel(Dataset *dataset, QList<Column> columns, QObject *par
     connect(dataset, &Dataset::currentChanged, this, &DatasetModel::currentRowMoved);
 }
 
+void DatasetModel::release()
+{
+    beginResetModel();
+    if (m_dataset)
+        disconnect(m_dataset, nullptr, this, nullptr);
+    m_dataset = nullptr;
+    resolveFields();
+    m_inserting = false;
+    m_currentRow = -1;
+    endResetModel();
+}
+
 int DatasetModel::currentRow() const
 {
     if (!m_dataset)

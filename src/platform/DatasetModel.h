@@ -31,6 +31,8 @@ public:
     explicit DatasetModel(Dataset *dataset, QList<Column> columns, QObject *parent = nullptr);
 
     Dataset *dataset() const { return m_dataset; }
+    // Forgets the dataset: no rows from now on.
+    void release();
     int fieldOfColumn(int column) const;
     // The row of the grid that is the dataset's current row: the row being
     // inserted while there is one.
