@@ -11,7 +11,7 @@
 namespace lodrin {
 namespace {
 
-constexpr int kKeptPages = 16;
+constexpr int kKeptPages = 64;
 
 sqlite3 *handleOf(Database &db)
 {
@@ -139,7 +139,7 @@ bool onlyBlanksFrom(sqlite3 *raw, const char *at, const char *end)
 
 // How far past the rows stepped so far a read may go before it counts as a
 // long one that its user may want to stop.
-constexpr int kLongRead = 16 * 256;
+constexpr int kLongRead = 4096;
 
 } // namespace
 

@@ -58,7 +58,7 @@ public:
     // that another connection cannot run (it reads a temporary table).
     bool countHere();
 
-    static constexpr int kPageRows = 256;
+    static constexpr int kPageRows = 64;
 
 signals:
     // The count started by startCount() ended: knownCount() holds it, or
