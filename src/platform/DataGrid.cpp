@@ -67,6 +67,10 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
     connect(dataset, &Dataset::readFailed, this, &DataGrid::reportReadFailure);
     // Rows added below those in view change the scroll bar only: laid out and
     // painted again, the grid would look the same.
+    // (The headers hear of inserted rows before the view does: where they
+    // go is taken from the announcement before.)
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first) { m_insertedFrom = first; });
     disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int,int)), this, SLOT(rowCountChanged(int,int)));
     connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, [this](int oldCount, int newCount) {
         const int lastShown = rowAt(viewport()->height() - 1);
@@ -117,10 +121,18 @@ void DataGrid::followDataset()
     m_syncing = false;
 }
 
-void DataGrid::rowsInserted(const QModelIndex &parent, int start, int end)
+void DataGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
-    m_insertedFrom = start;
-    QTableView::rowsInserted(parent, start, end);
+    // One row's values (the current row read again, a row stored): that row
+    // is painted again, not the whole grid as a view does for any range.
+    if (topLeft.isValid() && bottomRight.isValid() && topLeft.row() == bottomRight.row()) {
+        const int y = rowViewportPosition(topLeft.row());
+        const int height = rowHeight(topLeft.row());
+        if (y + height > 0 && y < viewport()->height())
+            viewport()->update(0, y, viewport()->width(), height);
+        return;
+    }
+    QTableView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void DataGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
