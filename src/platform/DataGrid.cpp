@@ -65,6 +65,16 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
         verticalScrollBar()->setValue(verticalScrollBar()->value() + rows * step);
     });
     connect(dataset, &Dataset::readFailed, this, &DataGrid::reportReadFailure);
+    // The row indicator's two rows are painted again, nothing else.
+    connect(m_model, &DatasetModel::currentRowMarked, this, [this](int old, int now) {
+        QWidget *header = verticalHeader()->viewport();
+        for (int row : {old, now}) {
+            if (row < 0 || row >= m_model->rowCount())
+                continue;
+            const int y = verticalHeader()->sectionViewportPosition(row);
+            header->update(0, y, header->width(), verticalHeader()->sectionSize(row));
+        }
+    });
     // Rows added below those in view change the scroll bar only: laid out and
     // painted again, the grid would look the same.
     // (The headers hear of inserted rows before the view does: where they

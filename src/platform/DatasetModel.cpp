@@ -90,12 +90,8 @@ void DatasetModel::currentRowMoved()
 {
     const int old = m_currentRow;
     m_currentRow = currentRow();
-    if (old == m_currentRow)
-        return;
-    if (old >= 0 && old < rowCount())
-        emit headerDataChanged(Qt::Vertical, old, old);
-    if (m_currentRow >= 0 && m_currentRow < rowCount())
-        emit headerDataChanged(Qt::Vertical, m_currentRow, m_currentRow);
+    if (old != m_currentRow)
+        emit currentRowMarked(old, m_currentRow);
 }
 
 void DatasetModel::resolveFields()

@@ -47,6 +47,11 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+signals:
+    // The row indicator moved from row `old` to row `now` (-1: none). Said
+    // instead of headerDataChanged(), which has a header lay itself out again.
+    void currentRowMarked(int old, int now);
+
 private:
     void resolveFields();
     void followState();
