@@ -327,8 +327,12 @@ int main(int argc, char *argv[])
     const Figure order = median(
         app, [&] { main->action(QStringLiteral("aSorrendNev"))->trigger(); },
         [&] { main->action(QStringLiteral("aSorrendSorszam"))->trigger(); });
+    // The name order is the index's key (Hungarian letters folded), as the register's.
+    const QString nameIndex =
+        screenOf(raw, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_ugyfel_nev'")).value(0).value(0);
+    const QString nameKey = nameIndex.mid(nameIndex.indexOf(QLatin1Char('(')) + 1).chopped(1);
     const Figure orderFloor = median(
-        app, [&] { refill(QStringLiteral("ORDER BY ugyfel_nev")); }, [&] { plain.fill(firstPlaces); });
+        app, [&] { refill(QStringLiteral("ORDER BY ") + nameKey); }, [&] { plain.fill(firstPlaces); });
     line(QStringLiteral("order change"), order, orderFloor, QString());
     plain.window->hide();
 
