@@ -96,9 +96,9 @@ bool ensureStore(const QString &folder, int places)
     return true;
 }
 
-bool openStore(Database &db, const QString &folder)
+bool openStore(Database &db, const QString &folder, int places)
 {
-    if (!ensureStore(folder))
+    if (!ensureStore(folder, places))
         return false;
     printLoadAverage();
     QString error;

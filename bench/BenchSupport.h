@@ -47,7 +47,7 @@ bool ensureStore(const QString &folder, int places = kDefaultPlaces);
 
 // ensureStore, then the load printed and `db` opened on `folder`; false,
 // with the reason printed, when the store cannot be had.
-bool openStore(Database &db, const QString &folder);
+bool openStore(Database &db, const QString &folder, int places = kDefaultPlaces);
 
 // Runs `sql` through SQLite's C API on `db`, stepping every row and reading
 // every column as text: the floor of what a grid or a list does with the same

@@ -458,8 +458,10 @@ struct Store
     QString copyFolder, copyFile;   // where the stores are timed
 };
 
-// Every run of the login starts cold: the program opens the store (and its
-// read-ahead starts), the login takes its time, then the register opens.
+// Every run of the login starts cold, the same for both sides: the store is
+// opened, the login takes its time, then the first screen is read and timed.
+// Ours reads ahead while the login waits, as the program does; the C API's
+// connection waits as long.
 Row afterLogin(const Store &s)
 {
     Row r;
@@ -482,7 +484,10 @@ Row afterLogin(const Store &s)
     }
     for (int i = 0; i < kColdRuns; ++i) {
         dropFromCache(s.file);
+        QElapsedTimer login;
+        login.start();
         CApi side(s.file, false);
+        QThread::msleep(ulong(std::max<qint64>(0, kLoginMs - login.elapsed())));
         QElapsedTimer timer;
         timer.start();
         side.run({placeScreen(QString(), ascending(kOrders.at(0)))});

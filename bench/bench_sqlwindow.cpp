@@ -1,39 +1,52 @@
-// Times the free query window's work on the largest table at benchmark size
-// (1 000 000 bookings): `SELECT * FROM foglalas` opened on the window's own
-// connection, with its stop watch on as in a run, and its first screen read,
-// beside SQLite's C API counting and stepping the same statement in this
-// process; and the result exported with the defaults, beside
-// `sqlite3 -csv` writing the same statement to a file.
+// Times the free query window on the largest table, `SELECT * FROM foglalas`,
+// at 1 000 000 bookings (the store of 100 000 places) and 10 000 000 (the
+// store of 1 000 000 places):
 //
-//   bench_sqlwindow [MAPPA]
+//  - the result's first screen through PagedQuery beside SQLite's C API
+//    stepping the same statement as far, and the count of all rows beside
+//    the C API's count;
+//  - the real window, built offscreen: F5 → the result grid's first rows
+//    painted, beside a floor of the C API's first screen put into a new plain
+//    QTableView of the same size and painted once (the floor builds and
+//    paints a new view, as the window does, but reads only the screen's rows
+//    and has no count, no tab, no counter line); the memory with the result
+//    open, then after Ctrl+End has walked it to its last row;
+//  - at 1 000 000 only: the result exported with the defaults, beside
+//    `sqlite3 -csv` writing the same statement to a file.
 //
-// Every figure is the median of five runs after one untimed run, so both
-// sides read from the system's cache ("warm"): a cold first open depends on
-// the disk, not on this code. The store is the one bench_datastore uses; a
-// folder without one is first filled with the benchmark data.
+//   bench_sqlwindow [--rows 1000000|10000000|all] [MAPPA]
+//
+// Figures are medians of five runs after one untimed run, so both sides read
+// from the system's cache ("warm"). The stores are bench_datastore's; a
+// missing one is made first.
 
 #include "BenchSupport.h"
-#include "DataFolder.h"
 #include "Database.h"
+#include "DataGrid.h"
 #include "DelimitedWriter.h"
-#include "DemoData.h"
+#include "GuiWatch.h"
 #include "PagedQuery.h"
+#include "SqlWindow.h"
 #include "UserSqlConnection.h"
 
-#include <QCoreApplication>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <vector>
 
 using namespace lodrin;
 using bench::print;
@@ -45,74 +58,168 @@ constexpr int kRuns = 5;
 constexpr int kScreenRows = 40;
 const QString kSql = QStringLiteral("SELECT * FROM foglalas");
 
-double median(const std::function<void()> &work, int runs = kRuns)
-{
-    return bench::medianMs(work, runs, true); // warm: one untimed run first, for both sides
-}
-
 volatile qsizetype g_sink = 0;
 
-} // namespace
-
-int main(int argc, char *argv[])
+double median(const std::function<void()> &work, int runs = kRuns)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (const std::optional<int> created = bench::createStoreIfAsked(args))
-        return *created;
-    const QString folder = args.value(0, bench::storeFolder());
-    const QString file = Database::storePath(folder);
-    Database db(QStringLiteral("bench"));
-    if (!bench::openStore(db, folder))
-        return 1;
-    db.waitUntilWarm();
-    UserSqlConnection window;
-    QString error;
-    if (!window.open(folder, &error)) {
-        print(error + QLatin1Char('\n'));
-        return 1;
-    }
+    return bench::medianMs(work, runs, true);
+}
 
-    // (1) First screen: open (count) and read the first 40 rows as the grid shows them.
-    PagedQuery result(window.database());
+// The C API's first screen: the statement prepared and its first rows read as text.
+QList<QStringList> firstScreen(sqlite3 *raw, QStringList *names)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT * FROM foglalas", -1, &stmt, nullptr);
+    QList<QStringList> rows;
+    names->clear();
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        names->append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    while (rows.size() < kScreenRows && sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                         sqlite3_column_bytes(stmt, c)));
+        rows.append(row);
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+void measure(bench::GuiWatch &watch, const QString &folder, int places, bool withExport)
+{
+    Database db(QStringLiteral("bench"));
+    if (!bench::openStore(db, folder, places))
+        return;
+    db.waitUntilWarm();
+    UserSqlConnection connection;
+    QString error;
+    if (!connection.open(folder, &error)) {
+        print(error + QLatin1Char('\n'));
+        return;
+    }
+    sqlite3 *raw = Database::rawHandle(connection.database().connection());
+
+    // (1) The result's first screen and its count, without the window.
+    PagedQuery result(connection.database());
     result.setSql(kSql);
-    int rows = 0;
     const double ours = median([&] {
-        window.begin([] { QCoreApplication::processEvents(); });
-        const bool opened = result.open();
-        window.end();
-        if (!opened) {
+        connection.begin([] { QCoreApplication::processEvents(); });
+        if (!result.open())
             print(QStringLiteral("open failed: %1\n").arg(result.lastError()));
-            return;
-        }
-        rows = result.recordCount();
+        connection.end();
         qsizetype n = 0;
-        for (int r = 0; r < std::min(rows, kScreenRows); ++r)
+        for (int r = 0; r < std::min(result.availableCount(), kScreenRows); ++r)
             for (int c = 0; c < result.fields().size(); ++c)
                 n += result.displayTextAt(r, c).size();
         g_sink = g_sink + n;
     });
-    sqlite3 *raw = Database::rawHandle(window.database().connection());
-    const double floor = median([&] {
+    QStringList names;
+    const double floor = median([&] { g_sink = g_sink + firstScreen(raw, &names).size(); });
+    int rows = 0;
+    const double counted = median([&] {
+        QEventLoop wait;
+        QObject::connect(&result, &PagedQuery::countFinished, &wait, &QEventLoop::quit);
+        result.open();
+        result.startCount();
+        wait.exec();
+        rows = result.knownCount();
+    });
+    const double countFloor = median([&] {
         sqlite3_stmt *count = nullptr;
         sqlite3_prepare_v2(raw, "SELECT count(*) FROM (SELECT * FROM foglalas)", -1, &count, nullptr);
         sqlite3_step(count);
         g_sink = g_sink + sqlite3_column_int(count, 0);
         sqlite3_finalize(count);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT * FROM foglalas", -1, &stmt, nullptr);
-        qsizetype n = 0;
-        for (int r = 0; r < kScreenRows && sqlite3_step(stmt) == SQLITE_ROW; ++r)
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                n += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 1 : 0);
-        sqlite3_finalize(stmt);
-        g_sink = g_sink + n;
     });
-    print(QStringLiteral("rows: %1, columns: %2\n").arg(rows).arg(result.fields().size()));
-    print(QStringLiteral("first screen, PagedQuery     %1 ms   (target < 200 ms)\n").arg(ours, 8, 'f', 1));
-    print(QStringLiteral("same work, SQLite C API      %1 ms\n").arg(floor, 8, 'f', 1));
+    result.close();
+    print(QStringLiteral("rows: %1, columns: %2\n").arg(rows).arg(names.size()));
+    print(QStringLiteral("first screen, PagedQuery         %1 ms   C API %2 ms\n").arg(ours, 8, 'f', 2).arg(floor, 0, 'f', 2));
+    print(QStringLiteral("count of all rows, in a thread   %1 ms   C API %2 ms\n")
+              .arg(counted, 8, 'f', 1)
+              .arg(countFloor, 0, 'f', 1));
 
-    // (2) The whole result exported with the defaults, beside sqlite3 -csv.
+    // (2) The window: F5 → the result grid's first rows painted.
+    Tfrm_SQL window(db);
+    window.resize(900, 600);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return;
+    window.findChild<QsciScintilla *>(QStringLiteral("Memo1"))->setText(kSql);
+    const double f5 = bench::medianOf(
+        [&] {
+            watch.settle(30);
+            watch.start();
+            window.run();
+            watch.settle(30);
+            return watch.firstPaintEndMs(QStringLiteral("DBGrid1"));
+        },
+        kRuns);
+    const QSize gridSize = window.findChild<DataGrid *>(QStringLiteral("DBGrid1"))->size();
+    const double rssOpen = statusMb("VmRSS:");
+    const QString countLine = window.findChild<QLabel *>(QStringLiteral("lblSorok"))->text();
+
+    QWidget host;
+    host.resize(gridSize);
+    auto *hostLayout = new QVBoxLayout(&host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    host.show();
+    if (!QTest::qWaitForWindowExposed(&host))
+        return;
+    QTableView *plain = nullptr;
+    const double plainFloor = bench::medianOf(
+        [&] {
+            delete plain;
+            watch.settle(30);
+            watch.start();
+            auto *model = new QStandardItemModel;
+            const QList<QStringList> screen = firstScreen(raw, &names);
+            model->setColumnCount(int(names.size()));
+            model->setHorizontalHeaderLabels(names);
+            for (const QStringList &row : screen) {
+                QList<QStandardItem *> items;
+                for (const QString &text : row)
+                    items.append(new QStandardItem(text));
+                model->appendRow(items);
+            }
+            plain = new QTableView;
+            plain->setObjectName(QStringLiteral("plainGrid"));
+            model->setParent(plain);
+            plain->setModel(model);
+            hostLayout->addWidget(plain);
+            watch.settle(30);
+            return watch.firstPaintEndMs(QStringLiteral("plainGrid"));
+        },
+        kRuns);
+    host.hide();
+
+    // Ctrl+End walks the result to its last row, a few pages kept.
+    auto *grid = window.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+    grid->setFocus();
+    QElapsedTimer walk;
+    walk.start();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    const double walkMs = double(walk.nsecsElapsed()) / 1e6;
+    const bool atEnd = grid->currentIndex().row() == rows - 1;
+    const double rssEnd = statusMb("VmRSS:");
+
+    print(QStringLiteral("window: F5 -> first rows painted %1 ms   floor %2 ms   ratio %3 (target <= 1.5)\n")
+              .arg(f5, 8, 'f', 1)
+              .arg(plainFloor, 0, 'f', 1)
+              .arg(f5 / plainFloor, 0, 'f', 2));
+    print(QStringLiteral("  counter line: \"%1\"\n").arg(countLine));
+    print(QStringLiteral("window: Ctrl+End to row %1       %2 ms   %3\n")
+              .arg(grid->currentIndex().row() + 1)
+              .arg(walkMs, 8, 'f', 0)
+              .arg(atEnd ? QStringLiteral("last row") : QStringLiteral("NOT the last row")));
+    print(QStringLiteral("resident memory, result open     %1 MB   after Ctrl+End %2 MB   (target < 100 MB)\n")
+              .arg(rssOpen, 8, 'f', 0)
+              .arg(rssEnd, 0, 'f', 0));
+    window.hide();
+
+    if (!withExport)
+        return;
+    // (3) The whole result exported with the defaults, beside sqlite3 -csv.
+    result.open();
     QTemporaryDir out;
     const QString ourFile = QDir(out.path()).filePath(QStringLiteral("eredmeny.csv"));
     const QString shellFile = QDir(out.path()).filePath(QStringLiteral("sqlite3.csv"));
@@ -127,17 +234,41 @@ int main(int argc, char *argv[])
         [&] {
             QProcess p;
             p.setStandardOutputFile(shellFile);
-            p.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), file, kSql});
+            p.start(QStringLiteral("sqlite3"),
+                    {QStringLiteral("-csv"), QStringLiteral("-header"), Database::storePath(folder), kSql});
             p.waitForFinished(-1);
         },
         3);
-    print(QStringLiteral("export, defaults             %1 ms  %2 MB\n")
+    print(QStringLiteral("export, defaults                 %1 ms  %2 MB\n")
               .arg(exportMs, 8, 'f', 0)
               .arg(double(QFileInfo(ourFile).size()) / 1e6, 0, 'f', 1));
-    print(QStringLiteral("sqlite3 -csv, same statement %1 ms  %2 MB   ratio %3 (target <= 2)\n")
+    print(QStringLiteral("sqlite3 -csv, same statement     %1 ms  %2 MB   ratio %3 (target <= 2)\n")
               .arg(shellMs, 8, 'f', 0)
               .arg(double(QFileInfo(shellFile).size()) / 1e6, 0, 'f', 1)
               .arg(exportMs / shellMs, 0, 'f', 2));
-    print(QStringLiteral("peak resident memory         %1 MB   (target < 300 MB)\n").arg(statusMb("VmHWM:"), 8, 'f', 0));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    bench::GuiWatch app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (const std::optional<int> created = bench::createStoreIfAsked(args))
+        return *created;
+    QString sizes = QStringLiteral("all");
+    if (args.size() >= 2 && args.at(0) == QLatin1String("--rows")) {
+        sizes = args.at(1);
+        args = args.mid(2);
+    }
+    // Ten bookings a place: the stores of 100 000 and 1 000 000 places.
+    for (const int places : {100000, 1000000}) {
+        if (sizes != QLatin1String("all") && sizes.toInt() != places * 10)
+            continue;
+        const QString folder = args.value(0, bench::storeFolder(places));
+        print(QStringLiteral("\n== %1 bookings ==\n").arg(places * 10));
+        measure(app, folder, places, places == 100000);
+    }
+    print(QStringLiteral("peak resident memory             %1 MB\n").arg(statusMb("VmHWM:"), 8, 'f', 0));
     return 0;
 }

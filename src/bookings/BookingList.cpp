@@ -243,16 +243,22 @@ void Tfrm_Foglal::confirmation()
                             this);
 }
 
-void Tfrm_Foglal::showEvent(QShowEvent *event)
+void Tfrm_Foglal::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (!m_placed) {
+    // Placed before it is shown: moved afterwards, it paints again.
+    if (visible && !m_placed) {
         m_placed = true;
         const QRect over = parentWidget() ? parentWidget()->window()->geometry()
                                           : (screen() ? screen()->availableGeometry() : QRect());
         if (over.isValid())
             move(over.center() - rect().center());
     }
+    QDialog::setVisible(visible);
+}
+
+void Tfrm_Foglal::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

@@ -37,6 +37,9 @@ public:
     void periodReport(int mode);
     void confirmation();
 
+public:
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

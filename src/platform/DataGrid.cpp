@@ -13,10 +13,11 @@
 
 namespace lodrin {
 
-DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidget *parent)
+DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidget *parent, int columnWidth)
     : QTableView(parent), m_model(new DatasetModel(dataset, std::move(columns), this))
 {
-    setModel(m_model);
+    // Everything that sizes rows and columns is set before the model comes:
+    // set afterwards, the header would resize and announce each of its rows.
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -27,11 +28,14 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (columnWidth > 0)
+        horizontalHeader()->setDefaultSectionSize(columnWidth);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(16);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setHighlightSections(false);
+    setModel(m_model);
 
     // The selected row looks the same with or without the focus.
     QPalette p = palette();
@@ -61,7 +65,44 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
         verticalScrollBar()->setValue(verticalScrollBar()->value() + rows * step);
     });
     connect(dataset, &Dataset::readFailed, this, &DataGrid::reportReadFailure);
+    // The row indicator's two rows are painted again, nothing else.
+    connect(m_model, &DatasetModel::currentRowMarked, this, [this](int old, int now) {
+        QWidget *header = verticalHeader()->viewport();
+        for (int row : {old, now}) {
+            if (row < 0 || row >= m_model->rowCount())
+                continue;
+            const int y = verticalHeader()->sectionViewportPosition(row);
+            header->update(0, y, header->width(), verticalHeader()->sectionSize(row));
+        }
+    });
+    // Rows added below those in view change the scroll bar only: laid out and
+    // painted again, the grid would look the same.
+    // (The headers hear of inserted rows before the view does: where they
+    // go is taken from the announcement before.)
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first) { m_insertedFrom = first; });
+    disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int,int)), this, SLOT(rowCountChanged(int,int)));
+    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, [this](int oldCount, int newCount) {
+        const int lastShown = rowAt(viewport()->height() - 1);
+        if (newCount > oldCount && lastShown >= 0 && m_insertedFrom > lastShown)
+            updateGeometries();
+        else
+            rowCountChanged(oldCount, newCount);
+    });
+    // Scrolled to the last row while more may follow: the next rows are read.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        Dataset *ds = this->dataset();
+        if (ds && value == verticalScrollBar()->maximum() && !ds->isComplete() && !ds->isEditing())
+            ds->ensureAvailable(ds->availableCount() + rowsInView());
+    });
     followDataset();
+}
+
+void DataGrid::release()
+{
+    if (Dataset *ds = dataset())
+        disconnect(ds, nullptr, this, nullptr);
+    m_model->release();
 }
 
 Dataset *DataGrid::dataset() const
@@ -88,6 +129,20 @@ void DataGrid::followDataset()
         scrollTo(target);
     }
     m_syncing = false;
+}
+
+void DataGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // One row's values (the current row read again, a row stored): that row
+    // is painted again, not the whole grid as a view does for any range.
+    if (topLeft.isValid() && bottomRight.isValid() && topLeft.row() == bottomRight.row()) {
+        const int y = rowViewportPosition(topLeft.row());
+        const int height = rowHeight(topLeft.row());
+        if (y + height > 0 && y < viewport()->height())
+            viewport()->update(0, y, viewport()->width(), height);
+        return;
+    }
+    QTableView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void DataGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)

@@ -14,10 +14,14 @@ class DataGrid : public QTableView
 {
     Q_OBJECT
 public:
-    DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidget *parent = nullptr);
+    // `columnWidth`: every column starts that wide (0: the style's width).
+    DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidget *parent = nullptr, int columnWidth = 0);
 
     DatasetModel *datasetModel() const { return m_model; }
     Dataset *dataset() const;
+    // Stops following the dataset and shows no rows: a grid about to be
+    // replaced does no work for what the dataset reads next.
+    void release();
 
     // Each column's width becomes (grid width − reserve) × share at every
     // resize; an empty list leaves widths to the user.
@@ -26,6 +30,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles = {}) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
@@ -38,6 +43,7 @@ private:
     DatasetModel *m_model;
     QList<double> m_shares;
     int m_reserve = 0;
+    int m_insertedFrom = 0; // the first of the rows inserted last
     bool m_syncing = false;
     bool m_reportPending = false;
 };

@@ -43,6 +43,18 @@ DatasetModel::DatasetModel(Dataset *dataset, QList<Column> columns, QObject *par
     connect(dataset, &Dataset::currentChanged, this, &DatasetModel::currentRowMoved);
 }
 
+void DatasetModel::release()
+{
+    beginResetModel();
+    if (m_dataset)
+        disconnect(m_dataset, nullptr, this, nullptr);
+    m_dataset = nullptr;
+    resolveFields();
+    m_inserting = false;
+    m_currentRow = -1;
+    endResetModel();
+}
+
 int DatasetModel::currentRow() const
 {
     if (!m_dataset)
@@ -78,12 +90,8 @@ void DatasetModel::currentRowMoved()
 {
     const int old = m_currentRow;
     m_currentRow = currentRow();
-    if (old == m_currentRow)
-        return;
-    if (old >= 0 && old < rowCount())
-        emit headerDataChanged(Qt::Vertical, old, old);
-    if (m_currentRow >= 0 && m_currentRow < rowCount())
-        emit headerDataChanged(Qt::Vertical, m_currentRow, m_currentRow);
+    if (old != m_currentRow)
+        emit currentRowMarked(old, m_currentRow);
 }
 
 void DatasetModel::resolveFields()

@@ -31,6 +31,8 @@ public:
     explicit DatasetModel(Dataset *dataset, QList<Column> columns, QObject *parent = nullptr);
 
     Dataset *dataset() const { return m_dataset; }
+    // Forgets the dataset: no rows from now on.
+    void release();
     int fieldOfColumn(int column) const;
     // The row of the grid that is the dataset's current row: the row being
     // inserted while there is one.
@@ -44,6 +46,11 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // The row indicator moved from row `old` to row `now` (-1: none). Said
+    // instead of headerDataChanged(), which has a header lay itself out again.
+    void currentRowMarked(int old, int now);
 
 private:
     void resolveFields();

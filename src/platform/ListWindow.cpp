@@ -227,14 +227,22 @@ void ListWindow::find(const QString &text)
         m_table->locate(m_desc.findField, text, Table::CaseInsensitive | Table::PartialKey);
 }
 
-void ListWindow::showEvent(QShowEvent *event)
+void ListWindow::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (!m_placed) {
+    // Sized and placed before it is shown: moved afterwards, it paints again.
+    if (visible && !m_placed) {
         m_placed = true;
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
         if (QScreen *s = screen())
             move(s->availableGeometry().center() - rect().center());
     }
+    QDialog::setVisible(visible);
+}
+
+void ListWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
     if (m_find)
         m_find->setFocus(Qt::OtherFocusReason);
     else

@@ -110,6 +110,9 @@ public slots:
     void deleteRow();
     void focusFind();
 
+public:
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

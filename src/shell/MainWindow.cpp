@@ -328,13 +328,24 @@ bool Tfrm_Main::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+void Tfrm_Main::setVisible(bool visible)
+{
+    // Sized and placed before it is shown: resized afterwards, it would be
+    // laid out and painted twice.
+    if (visible && !m_placed) {
+        m_placed = true;
+        create(); // the platform's window, whose frame the placing needs
+        placeWindow();
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void Tfrm_Main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    placeWindow();
     m_search->setFocus();
 }
 

@@ -33,6 +33,7 @@ public:
     void chooseOrder(QAction *orderAction);
     // Selects the whole quick-search text and puts the focus there.
     void focusQuickSearch();
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent *event) override;
@@ -61,6 +62,7 @@ private:
     QList<QAction *> m_placeActions;
     QLabel *m_panels[4] = {};
     bool m_shown = false;
+    bool m_placed = false;
 };
 
 } // namespace lodrin

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "ExportWindow.h"
+#include "Format.h"
 #include "Icons.h"
 #include "Look.h"
 #include "PagedQuery.h"
@@ -19,7 +20,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
@@ -171,7 +174,32 @@ Tfrm_SQL::Tfrm_SQL(Database &db, QWidget *parent)
     auto *resultPage = new QWidget;
     m_resultLayout = new QVBoxLayout(resultPage);
     m_resultLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultLayout->setSpacing(0);
+    // The count of all rows, under the grid: it comes a moment after the first rows.
+    m_rowCount = new QLabel(resultPage);
+    m_rowCount->setObjectName(QStringLiteral("lblSorok"));
+    m_rowCount->setContentsMargins(4, 1, 4, 1);
+    m_resultLayout->addWidget(m_rowCount);
     m_pages->addTab(resultPage, QStringLiteral("Eredmény"));
+
+    // A read far ahead in the result (Ctrl+End) can take long: it is a run
+    // of its own that "Megállít" stops, and the grid waits for its rows.
+    connect(m_result, &PagedQuery::longReadStarted, this, [this] {
+        m_runningBeforeLongRead = m_running;
+        if (!m_running)
+            setRunning(true);
+        if (m_grid)
+            m_grid->setUpdatesEnabled(false);
+        m_connection.begin([] { QCoreApplication::processEvents(); });
+    });
+    connect(m_result, &PagedQuery::longReadFinished, this, [this] {
+        m_connection.end();
+        if (m_grid)
+            m_grid->setUpdatesEnabled(true);
+        if (!m_runningBeforeLongRead)
+            setRunning(false);
+    });
+    connect(m_result, &PagedQuery::countFinished, this, &Tfrm_SQL::showCount);
 
     ShortcutPriority::install(this);
 }
@@ -344,27 +372,72 @@ void Tfrm_SQL::run()
         ok = Query::execScript(m_connection.database(), text, &error);
     }
     m_connection.end();
+    // The first rows are on the screen while the rest are counted; the run
+    // lasts until the count is known, and stopping it closes the result.
+    if (ok && query) {
+        showResult();
+        ok = countResult(&error);
+    }
     setRunning(false);
     if (!ok && m_connection.isStopped()) {
+        closeResult();
         InfoUzenet(QStringLiteral("Az SQL futtatását leállította, az adatbázis nem változott."), this);
         return;
     }
     if (!ok) {
+        closeResult();
         HibaUzenet(sqlError(m_connection.message(error)), this);
         return;
     }
-    if (query) {
-        showResult();
+    if (query)
         return;
-    }
     m_changedData = true;
     InfoUzenet(QStringLiteral("SQL futtatás kész."), this);
 }
 
+bool Tfrm_SQL::countResult(QString *error)
+{
+    if (m_result->knownCount() >= 0)
+        return true;
+    QEventLoop wait;
+    bool counted = false;
+    const QMetaObject::Connection finished = connect(m_result, &PagedQuery::countFinished, &wait, [&](bool ok) {
+        counted = ok;
+        wait.quit();
+    });
+    m_result->startCount();
+    wait.exec();
+    disconnect(finished);
+    // The counting connection cannot see what is this connection's own (a
+    // temporary table): such a statement is counted here.
+    if (!counted && !m_connection.isStopped()) {
+        m_connection.begin([] { QCoreApplication::processEvents(); });
+        counted = m_result->countHere();
+        m_connection.end();
+        showCount();
+    }
+    if (!counted)
+        *error = m_result->lastError();
+    return counted;
+}
+
+void Tfrm_SQL::showCount()
+{
+    const int count = m_result->knownCount();
+    if (!m_result->isOpen())
+        m_rowCount->clear();
+    else if (count < 0)
+        m_rowCount->setText(QStringLiteral("… sor"));
+    else
+        m_rowCount->setText(format::number(count, QStringLiteral("### ### ##0")) + QStringLiteral(" sor"));
+}
+
 void Tfrm_SQL::stop()
 {
-    if (m_running)
-        m_connection.stop();
+    if (!m_running)
+        return;
+    m_connection.stop();
+    m_result->stopCount();
 }
 
 void Tfrm_SQL::setRunning(bool running)
@@ -387,7 +460,11 @@ void Tfrm_SQL::setRunning(bool running)
 
 void Tfrm_SQL::closeResult()
 {
+    // The grid lets go of the result first: it is replaced by the next one's.
+    if (m_grid)
+        m_grid->release();
     m_result->close();
+    showCount();
     action(QStringLiteral("aExport"))->setEnabled(false);
 }
 
@@ -398,10 +475,8 @@ void Tfrm_SQL::showResult()
     QList<DatasetModel::Column> columns;
     for (const Field &f : m_result->fields())
         columns.append({f.name, f.name});
-    m_grid = new DataGrid(m_result, columns);
+    m_grid = new DataGrid(m_result, columns, nullptr, kResultColumnWidth);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    for (int i = 0; i < columns.size(); ++i)
-        m_grid->setColumnWidth(i, kResultColumnWidth);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *gridMenu = new QMenu(m_grid);
     gridMenu->setObjectName(QStringLiteral("gridMenu"));
@@ -412,8 +487,8 @@ void Tfrm_SQL::showResult()
     gridMenu->addAction(action(QStringLiteral("aExport")));
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this, gridMenu](const QPoint &pos) { gridMenu->popup(m_grid->viewport()->mapToGlobal(pos)); });
-    m_resultLayout->addWidget(m_grid);
-    action(QStringLiteral("aExport"))->setEnabled(true);
+    m_resultLayout->insertWidget(0, m_grid, 1);
+    showCount();
     m_pages->setCurrentIndex(1);
 }
 

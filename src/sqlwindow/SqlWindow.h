@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QLabel;
 class QTabWidget;
 class QVBoxLayout;
 class QsciScintilla;
@@ -19,7 +20,8 @@ class PagedQuery;
 
 // The free query window: any SQL typed, loaded from or saved to a file, run
 // against the store; a query's result in a read-only grid, read a page at a
-// time, that the delimited export can write out. Statements run on a
+// time, that the delimited export can write out. The first rows show at once
+// whatever the result's size; the count of all rows follows under the grid. Statements run on a
 // connection of the window's own (UserSqlConnection), opened at the first run;
 // while one runs the window keeps answering, and "Megállít" (Esc) stops it.
 class Tfrm_SQL : public QDialog
@@ -50,6 +52,10 @@ private:
     void setRunning(bool running);
     void closeResult();
     void showResult();
+    // Waits for the count of all rows (the window answers meanwhile); false,
+    // with the reason in `error`, when it failed or was stopped.
+    bool countResult(QString *error);
+    void showCount();
     void editorCommand(const std::function<void(QsciScintilla *)> &command);
     void copyResultRows();
     QString sqlFolder() const;
@@ -61,11 +67,13 @@ private:
     QsciScintilla *m_editor;
     QVBoxLayout *m_resultLayout;
     DataGrid *m_grid = nullptr;
+    QLabel *m_rowCount;
     QHash<QString, QAction *> m_actions;
     QString m_fileName;
     bool m_changedData = false;
     bool m_shown = false;
     bool m_running = false;
+    bool m_runningBeforeLongRead = false;
 };
 
 // Opens the free query window modally over `parent` and frees it afterwards.

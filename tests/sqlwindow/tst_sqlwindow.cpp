@@ -13,8 +13,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QToolBar>
@@ -35,6 +37,7 @@ class TestSqlWindow : public QObject
     QsciScintilla *editor() { return m_window->findChild<QsciScintilla *>(QStringLiteral("Memo1")); }
     QTabWidget *pages() { return m_window->findChild<QTabWidget *>(QStringLiteral("Pg1")); }
     DataGrid *grid() { return m_window->findChild<DataGrid *>(QStringLiteral("DBGrid1")); }
+    QString countLine() { return m_window->findChild<QLabel *>(QStringLiteral("lblSorok"))->text(); }
     bool exportOn() { return m_window->action(QStringLiteral("aExport"))->isEnabled(); }
     void trigger(const char *name)
     {
@@ -322,6 +325,110 @@ private slots:
         trigger("aFuttat");
         QCOMPARE(DialogSeam::takeShown().first().text, QStringLiteral("SQL futtatás kész."));
         QCOMPARE(inactivePlaces(), 2);
+    }
+
+    // The grid shows the first page of a result at once and more as it is
+    // reached; the count of all rows comes under it, from a connection of its
+    // own or, for what only this connection sees, from this one.
+    void resultGrowsAndIsCounted_data()
+    {
+        QTest::addColumn<QString>("prepare"); // a command run first
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("line");
+        const QString numbers =
+            QStringLiteral("SELECT i FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n)");
+        QTest::newRow("two rows") << QString() << QStringLiteral("SELECT sorszam FROM ugyfel ORDER BY sorszam") << 2
+                                  << QStringLiteral("2 sor");
+        QTest::newRow("many rows") << QString() << numbers.arg(12345) << 12345
+                                   << QStringLiteral("12 345 sor");
+        QTest::newRow("temporary table") << numbers.arg(1000)
+                                         << QStringLiteral("SELECT i FROM ideiglenes") << 1000 << QStringLiteral("1 000 sor");
+    }
+
+    void resultGrowsAndIsCounted()
+    {
+        QFETCH(QString, prepare);
+        QFETCH(QString, text);
+        QFETCH(int, rows);
+        QFETCH(QString, line);
+        if (!prepare.isEmpty()) {
+            editor()->setText(QStringLiteral("CREATE TEMP TABLE ideiglenes AS ") + prepare);
+            trigger("aFuttat");
+            QCOMPARE(DialogSeam::takeShown().first().text, QStringLiteral("SQL futtatás kész."));
+        }
+        editor()->setText(text);
+        trigger("aFuttat");
+        const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.isEmpty() ? QString() : shown.first().text));
+        QCOMPARE(countLine(), line);
+        QCOMPARE(m_window->result().knownCount(), rows);
+        QCOMPARE(grid()->model()->rowCount(), std::min(rows, int(PagedQuery::kPageRows)));
+
+        QTest::keyClick(grid(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid()->model()->rowCount(), rows);
+        QCOMPARE(grid()->currentIndex().row(), rows - 1);
+        QCOMPARE(grid()->currentIndex().siblingAtColumn(0).data().toInt(), rows);
+        QTest::keyClick(grid(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(grid()->currentIndex().siblingAtColumn(0).data().toInt(), 1);
+    }
+
+    // Scrolled to its last row, the grid reads the rows after it.
+    void scrollingReadsOn()
+    {
+        editor()->setText(QStringLiteral("SELECT i FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                         "SELECT i FROM n)"));
+        trigger("aFuttat");
+        QCOMPARE(grid()->model()->rowCount(), int(PagedQuery::kPageRows));
+        QScrollBar *bar = grid()->verticalScrollBar();
+        for (int rows = grid()->model()->rowCount(); rows < 1000; rows = grid()->model()->rowCount()) {
+            bar->setValue(bar->maximum());
+            QVERIFY(grid()->model()->rowCount() > rows);
+            QTRY_VERIFY(bar->value() < bar->maximum());
+        }
+        QCOMPARE(grid()->model()->rowCount(), 1000);
+        QCOMPARE(grid()->model()->index(999, 0).data().toInt(), 1000);
+    }
+
+    // A result that never ends shows its first rows while it is counted, and
+    // the stop ends the count; a far jump in a long result stops the same way
+    // and leaves the result as it was.
+    void countAndFarJumpStop()
+    {
+        editor()->setText(QStringLiteral("SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)"));
+        int shownRows = -1;
+        QString shownLine;
+        QTimer::singleShot(300, m_window.get(), [&] {
+            shownRows = grid() ? grid()->model()->rowCount() : -1;
+            shownLine = countLine();
+            trigger("aMegallit");
+        });
+        trigger("aFuttat");
+        QCOMPARE(shownRows, int(PagedQuery::kPageRows));
+        QCOMPARE(shownLine, QStringLiteral("… sor"));
+        QCOMPARE(DialogSeam::takeShown().first().text, QStringLiteral("Az SQL futtatását leállította, az adatbázis nem változott."));
+        QVERIFY(!m_window->result().isOpen());
+        QCOMPARE(countLine(), QString());
+
+        // Counted at once, stepped through slowly.
+        editor()->setText(QStringLiteral("SELECT i, length(hex(zeroblob(20000))) AS h FROM (WITH RECURSIVE n(i) AS "
+                                         "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT i FROM n)"));
+        trigger("aFuttat");
+        QCOMPARE(countLine(), QStringLiteral("3 000 000 sor"));
+        bool stopOffered = false;
+        QTimer::singleShot(300, m_window.get(), [&] {
+            stopOffered = m_window->action(QStringLiteral("aMegallit"))->isEnabled();
+            QTest::keyClick(grid(), Qt::Key_Escape);
+        });
+        QTest::keyClick(grid(), Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(stopOffered);
+        QVERIFY(DialogSeam::takeShown().isEmpty());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_window->result().isOpen());
+        QVERIFY(!m_window->action(QStringLiteral("aMegallit"))->isEnabled());
+        QVERIFY(m_window->action(QStringLiteral("aFuttat"))->isEnabled());
+        QVERIFY(grid()->model()->rowCount() < 3000000);
+        QCOMPARE(grid()->model()->index(0, 0).data().toInt(), 1);
     }
 
     void selectionRunsAlone()
