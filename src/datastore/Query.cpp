@@ -83,7 +83,7 @@ void Query::setLabel(const QString &field, const QString &label)
 bool Query::open()
 {
     close();
-    m_lastError.clear();
+    clearError();
     QSqlQuery q(m_db.connection());
     q.setForwardOnly(true);
     QString error;
@@ -112,8 +112,7 @@ bool Query::open()
         m_rows.append(row);
     }
     setState(State::Browse);
-    m_index = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_bof = m_rows.isEmpty();
+    placeCurrent(m_rows.isEmpty() ? -1 : 0);
     announceRowsReset();
     loadCurrent();
     return true;
@@ -124,8 +123,7 @@ void Query::close()
     if (!isOpen())
         return;
     m_rows.clear();
-    m_buffer.clear();
-    m_index = -1;
+    clearCurrent();
     setState(State::Inactive);
     announceRowsReset();
 }
