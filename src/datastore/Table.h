@@ -114,11 +114,11 @@ protected:
     QVector<QVariant> readCurrentRow(int index, std::vector<bool> *fieldsRead) override;
 
 private:
-    // The parts of the cursor, each with its own state: the SQL text of its
-    // statements (TableStatements, which holds the order and the filter),
-    // its fields as configured (TableFields), its key set (TableKeys, read
-    // through KeyReader into a KeySet), the rows read for its views
-    // (RowPages), the edit cycle's buffers and statements (RowEdit). The engine (StoreEngine) runs what they read.
+    // The parts, each with its own state: the SQL text of its statements
+    // (TableStatements: order and filter), its fields as configured
+    // (TableFields), its key set (TableKeys, read through KeyReader into a
+    // KeySet), the rows read for its views (RowPages), the edit cycle's
+    // buffers and statements (RowEdit). The engine (StoreEngine) runs them.
     bool loadStructure();
     bool checkFilterFields(const QList<FilterCondition> &conditions);
     // Reads the rows from `index` on that are not read yet, for the views.
