@@ -388,33 +388,13 @@ Located Table::locate(const QString &fieldName, const QVariant &value, LocateOpt
     const QString wanted = value.toString();
     if (partial && wanted.isEmpty())
         return failed(QStringLiteral("Üres keresési érték."));
-    QVariantList binds;
-    const QStringList conditions = TableStatements::searchConditions(*f, value, ci, partial, &binds);
     const QString searchFailed = QStringLiteral("A keresés nem sikerült:\n");
 
     // The search and the row's place among the keys held in one read.
     std::optional<ReadScope> reading(std::in_place, engine());
-    Statement search;
-    if (!search.prepare(engine(), m_sql.searchSql(TableStatements::quoted(f->name), conditions, ci),
-                        Statement::Reuse::Keep))
-        return failed(searchFailed + search.error());
-    const QVariantList filter = m_sql.filterValues();
-    search.bind(filter);
-    search.bind(binds, int(filter.size()) + 1);
     qint64 found = 0;
-    while (found == 0 && search.step()) {
-        if (ci) {
-            const QString candidate = search.variant(0).toString();
-            const bool matches = partial ? candidate.startsWith(wanted, Qt::CaseInsensitive)
-                                         : candidate.compare(wanted, Qt::CaseInsensitive) == 0;
-            if (!matches)
-                continue;
-        }
-        found = search.int64(1);
-    }
-    if (search.failed())
-        return failed(searchFailed + search.error());
-    search.reset();
+    if (!m_keys.firstMatch(*f, value, ci, partial, &found))
+        return failed(searchFailed + m_keys.lastError());
     if (found == 0)
         return Located::notFound();
     OrderKey key;

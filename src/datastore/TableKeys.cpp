@@ -290,6 +290,36 @@ int TableKeys::heldLowerBound(qint64 rowId, OrderKey *key)
     return at;
 }
 
+bool TableKeys::firstMatch(const Field &field, const QVariant &value, bool ci, bool partial, qint64 *rowId)
+{
+    *rowId = 0;
+    QVariantList binds;
+    const QStringList conditions = TableStatements::searchConditions(field, value, ci, partial, &binds);
+    Statement search;
+    if (!search.prepare(m_views.engine(), m_sql.searchSql(TableStatements::quoted(field.name), conditions, ci),
+                        Statement::Reuse::Keep))
+        return fail(search.error());
+    const QVariantList filter = m_sql.filterValues();
+    search.bind(filter);
+    search.bind(binds, int(filter.size()) + 1);
+    const QString wanted = value.toString();
+    while (*rowId == 0 && search.step()) {
+        if (ci) {
+            // The order key only narrows the candidates: accents count.
+            const QString candidate = search.variant(0).toString();
+            const bool matches = partial ? candidate.startsWith(wanted, Qt::CaseInsensitive)
+                                         : candidate.compare(wanted, Qt::CaseInsensitive) == 0;
+            if (!matches)
+                continue;
+        }
+        *rowId = search.int64(1);
+    }
+    if (search.failed())
+        return fail(search.error());
+    search.reset();
+    return true;
+}
+
 int TableKeys::positionOf(qint64 rowId)
 {
     OrderKey key;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Field.h"
 #include "KeySet.h"
 #include "StoreEngine.h"
 
@@ -85,6 +86,10 @@ public:
     // Reads the keys from the first row up to the window.
     bool ensurePositionKnown();
 
+    // The first row, in the order and within the filter, whose `field`
+    // matches `value` (`rowId` 0: none): `ci` compared by the order key,
+    // then without regard to case; `partial` as a prefix.
+    bool firstMatch(const Field &field, const QVariant &value, bool ci, bool partial, qint64 *rowId);
     // Where row `rowId` is (read further if needed); -1 when it is not in the keys.
     int positionOf(qint64 rowId);
     // The same from the row's order key and its lower bound among the keys
