@@ -191,7 +191,7 @@ int main(int argc, char *argv[])
         places.first();
         bool found = true;
         const double ms = median([&] {
-            found = search::keres(places, QStringLiteral("nincs ilyen szöveg sehol"), search::KeresIrany::ElejetolLefele);
+            found = bool(search::keres(places, QStringLiteral("nincs ilyen szöveg sehol"), search::KeresIrany::ElejetolLefele));
         });
         print(QStringLiteral("find, no match over %1    %2 ms (target 1000 ms) %3%4\n")
                   .arg(places.recordCount())

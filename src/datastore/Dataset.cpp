@@ -74,6 +74,19 @@ void Dataset::loadCurrent()
     announceCurrent();
 }
 
+void Dataset::clearCurrent()
+{
+    m_buffer.clear();
+    m_bufferFields.clear();
+    m_index = -1;
+}
+
+void Dataset::setBuffer(QVector<QVariant> values)
+{
+    m_buffer = std::move(values);
+    m_bufferFields.clear();
+}
+
 void Dataset::completeBuffer() const
 {
     // Only a row as stored is read in part; an edited one is whole.

@@ -141,6 +141,24 @@ protected:
     // Tells the views around `append`, which adds rows first to last.
     void announceRowsInserted(int first, int last, const std::function<void()> &append);
     bool fail(const QString &message);
+    void clearError() { m_lastError.clear(); }
+
+    // Where the current row is, for the datasets that move it themselves:
+    // setCurrentIndex() only moves the index (its rows moved under it),
+    // placeCurrent() makes row `index` current (-1: none) in rows read anew,
+    // at both ends when there are none. Neither reads nor announces the row.
+    void setCurrentIndex(int index) { m_index = index; }
+    void placeCurrent(int index)
+    {
+        m_index = index;
+        m_eof = m_bof = isEmpty();
+    }
+    // No current row, and no buffer.
+    void clearCurrent();
+    // The current row's buffer, whole: as read again, or as edited.
+    void setBuffer(QVector<QVariant> values);
+    void setFieldDisplayFormat(int field, const QString &format) { m_fields[field].displayFormat = format; }
+    void setFieldLabel(int field, const QString &label) { m_fields[field].label = label; }
 
     QVector<Field> m_fields;
     QVector<QVariant> m_buffer;

@@ -3,14 +3,13 @@
 #include "Database.h"
 #include "Format.h"
 #include "ResultColumns.h"
+#include "StoreEngine.h"
 
 #include <QDate>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-#include <sqlite3.h>
 
 namespace lodrin {
 namespace {
@@ -84,7 +83,7 @@ void Query::setLabel(const QString &field, const QString &label)
 bool Query::open()
 {
     close();
-    m_lastError.clear();
+    clearError();
     QSqlQuery q(m_db.connection());
     q.setForwardOnly(true);
     QString error;
@@ -113,8 +112,7 @@ bool Query::open()
         m_rows.append(row);
     }
     setState(State::Browse);
-    m_index = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_bof = m_rows.isEmpty();
+    placeCurrent(m_rows.isEmpty() ? -1 : 0);
     announceRowsReset();
     loadCurrent();
     return true;
@@ -125,8 +123,7 @@ void Query::close()
     if (!isOpen())
         return;
     m_rows.clear();
-    m_buffer.clear();
-    m_index = -1;
+    clearCurrent();
     setState(State::Inactive);
     announceRowsReset();
 }
@@ -155,39 +152,20 @@ bool Query::exec(Database &db, const QString &sql, const QVariantMap &params, QS
 
 bool Query::execScript(Database &db, const QString &script, QString *error)
 {
-    sqlite3 *raw = Database::rawHandle(db.connection());
-    if (!raw) {
+    QString message;
+    auto failed = [&](const QString &text) {
         if (error)
-            *error = QStringLiteral("Az adatbázis nincs megnyitva.");
-        return false;
-    }
-    auto failed = [&](const QString &message) {
-        if (error)
-            *error = message;
+            *error = text;
         return false;
     };
+    StoreEngine *engine = db.engine();
+    if (!engine)
+        return failed(QStringLiteral("Az adatbázis nincs megnyitva."));
     Transaction transaction(db);
     if (!transaction.isActive())
         return failed(db.connection().lastError().text());
-    const QByteArray utf8 = script.toUtf8();
-    const char *at = utf8.constData();
-    const char *end = at + utf8.size();
-    while (at < end) {
-        sqlite3_stmt *stmt = nullptr;
-        const char *tail = nullptr;
-        if (sqlite3_prepare_v2(raw, at, int(end - at), &stmt, &tail) != SQLITE_OK)
-            return failed(QString::fromUtf8(sqlite3_errmsg(raw)));
-        at = tail;
-        if (!stmt) // only blanks or a comment were left
-            continue;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        }
-        const QString message = QString::fromUtf8(sqlite3_errmsg(raw));
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            return failed(message);
-    }
+    if (!engine->runScript(script, &message))
+        return failed(message);
     return transaction.commit(error);
 }
 

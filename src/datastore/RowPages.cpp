@@ -59,6 +59,37 @@ const RowPages::Row *RowPages::find(qint64 rowId) const
     return it == m_rows.constEnd() ? nullptr : &*it;
 }
 
+bool RowPages::walk(StoreEngine *engine, const TableStatements &sql, const KeySet &keys, int from, int to,
+                    const std::function<bool(int, const QVector<QVariant> &)> &visit, int *row,
+                    QString *error) const
+{
+    const int count = int(keys.size());
+    const int step = to < from ? -1 : 1;
+    // Reversed for an upward walk, from the first row wanted on.
+    Statement statement;
+    if (!statement.prepare(engine, sql.walkSql(sql.selectListSql(m_fields), step < 0, step < 0 ? count - 1 - from : from))) {
+        *error = statement.error();
+        return false;
+    }
+    statement.bind(sql.filterValues());
+    *row = from;
+    const auto inRange = [&] { return step > 0 ? *row <= to : *row >= to; };
+    while (inRange() && statement.step()) {
+        if (statement.int64(0) != keys[size_t(*row)])
+            return true;
+        if (!visit(*row, rowValues(statement, true))) {
+            *row = -1;
+            return true;
+        }
+        *row += step;
+    }
+    if (statement.failed()) {
+        *error = statement.error();
+        return false;
+    }
+    return true;
+}
+
 QVector<QVariant> RowPages::rowValues(const Statement &read, bool whole) const
 {
     // Column 0 is the row id; the fields read follow in order.

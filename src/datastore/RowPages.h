@@ -67,6 +67,14 @@ public:
     // (`found` false and no error: the row is gone).
     bool fetchById(StoreEngine *engine, const TableStatements &sql, qint64 rowId, QVector<QVariant> *values,
                    bool *found, QString *error);
+    // Calls `visit` with the rows from `from` towards `to` (both among
+    // `keys`), whole and read in one statement in the cursor's order, until
+    // it returns false (then `*row` is -1) or a row read is not the key held
+    // there (changed behind the cursor's back: `*row` is where the walk
+    // stopped). False with `error`.
+    bool walk(StoreEngine *engine, const TableStatements &sql, const KeySet &keys, int from, int to,
+              const std::function<bool(int row, const QVector<QVariant> &values)> &visit, int *row,
+              QString *error) const;
     // The fields of the row a statement over selectListSql() stands on
     // (`whole`: every field, or else those of a page).
     QVector<QVariant> rowValues(const Statement &read, bool whole) const;

@@ -55,6 +55,9 @@ int SqliteEngine::compare(const SortValue &a, const SortValue &b) const
 namespace {
 
 constexpr int kKeptPerConnection = 64;
+// How often a running statement calls its watcher: every this many steps of
+// the engine (a few microseconds).
+constexpr int kProgressSteps = 1000;
 
 class SqlitePrepared : public Statement::Prepared
 {
@@ -209,6 +212,11 @@ SortValue SqlitePrepared::value(int column) const
 
 SqliteEngine::~SqliteEngine()
 {
+    // The connection may run statements after its engine goes (its close).
+    if (m_progress)
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    if (m_refusedOtherFile)
+        sqlite3_set_authorizer(m_db, nullptr, nullptr);
     for (const std::vector<sqlite3_stmt *> &statements : std::as_const(m_kept))
         for (sqlite3_stmt *stmt : statements)
             sqlite3_finalize(stmt);
@@ -273,6 +281,72 @@ void SqliteEngine::endRead()
         return;
     if (!run(QStringLiteral("COMMIT")))
         run(QStringLiteral("ROLLBACK"));
+}
+
+bool SqliteEngine::runScript(const QString &script, QString *error)
+{
+    const QByteArray utf8 = script.toUtf8();
+    const char *at = utf8.constData();
+    const char *end = at + utf8.size();
+    while (at < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, at, int(end - at), &stmt, &tail) != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return false;
+        }
+        at = tail;
+        if (!stmt) // only blanks or a comment were left
+            continue;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            *error = message;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SqliteEngine::guardUserStatements(std::function<void()> refusedOtherFile, QString *error)
+{
+    m_refusedOtherFile = std::move(refusedOtherFile);
+    // The defensive mode refuses PRAGMA writable_schema, journal_mode=OFF,
+    // schema_version and the like; the authorizer every ATTACH and DETACH.
+    if (sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK
+        || sqlite3_set_authorizer(m_db, &SqliteEngine::onAuthorize, this) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
+void SqliteEngine::watchProgress(std::function<bool()> progress)
+{
+    m_progress = std::move(progress);
+    if (m_progress)
+        sqlite3_progress_handler(m_db, kProgressSteps, &SqliteEngine::onProgress, this);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+int SqliteEngine::onProgress(void *self)
+{
+    // Non-zero: the engine ends the statement with SQLITE_INTERRUPT.
+    const auto *engine = static_cast<SqliteEngine *>(self);
+    return engine->m_progress && engine->m_progress() ? 1 : 0;
+}
+
+int SqliteEngine::onAuthorize(void *self, int action, const char *, const char *, const char *, const char *)
+{
+    if (action != SQLITE_ATTACH && action != SQLITE_DETACH)
+        return SQLITE_OK;
+    if (const auto *engine = static_cast<SqliteEngine *>(self); engine->m_refusedOtherFile)
+        engine->m_refusedOtherFile();
+    return SQLITE_DENY;
 }
 
 } // namespace lodrin

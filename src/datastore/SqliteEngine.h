@@ -27,6 +27,9 @@ public:
     void endRead() override;
     // BINARY collation: text by its bytes.
     int compare(const SortValue &a, const SortValue &b) const override;
+    bool runScript(const QString &script, QString *error) override;
+    bool guardUserStatements(std::function<void()> refusedOtherFile, QString *error) override;
+    void watchProgress(std::function<bool()> progress) override;
 
     sqlite3 *handle() const { return m_db; }
     // A statement back from use, to serve the next of its text.
@@ -35,6 +38,8 @@ public:
 private:
     sqlite3_stmt *takeKept(const QString &sql);
     bool run(const QString &sql);
+    static int onProgress(void *self);
+    static int onAuthorize(void *self, int action, const char *, const char *, const char *, const char *);
 
     sqlite3 *m_db;
     // Statements kept prepared between uses, by text. A cursor runs the same
@@ -43,6 +48,8 @@ private:
     // them.
     QHash<QString, std::vector<sqlite3_stmt *>> m_kept;
     int m_keptCount = 0;
+    std::function<void()> m_refusedOtherFile;
+    std::function<bool()> m_progress;
 };
 
 } // namespace lodrin

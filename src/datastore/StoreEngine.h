@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 namespace lodrin {
@@ -109,6 +110,18 @@ public:
     // Negative, zero or positive as `a` comes before, with or after `b` in
     // an ascending ORDER BY of the engine.
     virtual int compare(const SortValue &a, const SortValue &b) const = 0;
+    // Runs the statements of `script` one after another, each to its end;
+    // false with the engine's message at the first that fails.
+    virtual bool runScript(const QString &script, QString *error) = 0;
+
+    // For a connection that runs the statements a user types: the engine
+    // refuses there what plain SQL could use to damage the file, and every
+    // statement that reaches another file (`refusedOtherFile` is called
+    // then). False with the engine's message.
+    virtual bool guardUserStatements(std::function<void()> refusedOtherFile, QString *error) = 0;
+    // Calls `progress` every few microseconds of a statement's work (null:
+    // no more); once it returns true, the statement stops with a failure.
+    virtual void watchProgress(std::function<bool()> progress) = 0;
 };
 
 // One read transaction over the statements of one operation. Outside a

@@ -2,19 +2,20 @@
 
 #include "Dataset.h"
 #include "Filter.h"
-#include "KeySet.h"
+#include "Located.h"
+#include "RowEdit.h"
 #include "RowPages.h"
+#include "TableFields.h"
+#include "TableKeys.h"
 #include "TableStatements.h"
 
 #include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
-#include <QTimer>
 
 namespace lodrin {
 
 class Database;
-class KeyReader;
 class StoreEngine;
 struct RowChange;
 
@@ -29,7 +30,7 @@ struct RowChange;
 // waits for a large table. A stored row moves only its own key, here and in
 // every other cursor over the same table: its position is found by a binary
 // search through the order's values.
-class Table : public Dataset
+class Table : public Dataset, private KeyViews
 {
     Q_OBJECT
 public:
@@ -67,10 +68,10 @@ public:
     bool refresh();
 
     int recordCount() const override;
-    int availableCount() const override { return int(m_keys.size()); }
-    bool isComplete() const override { return m_keys.isComplete() && !m_keys.isDetached(); }
+    int availableCount() const override { return m_keys.size(); }
+    bool isComplete() const override { return m_keys.isComplete(); }
     bool ensureAvailable(int index) override;
-    bool isPositionKnown() const override { return !m_keys.isDetached(); }
+    bool isPositionKnown() const override { return m_keys.isPositionKnown(); }
     bool ensurePositionKnown() override;
     QVariant valueAt(int row, int field) override;
     bool isRowUnreadable(int index) const override;
@@ -84,9 +85,9 @@ public:
     // Makes the first row, in the current order and under the filter, whose
     // `field` matches `value` current. PartialKey: the value is a prefix;
     // CaseInsensitive: compared by the Hungarian order key (case and accents
-    // aside). Returns false and stays when nothing matches (lastError() then
-    // empty) or when the search failed (lastError() says why).
-    bool locate(const QString &field, const QVariant &value, LocateOptions options = {});
+    // aside). The cursor stays where it was when nothing matches or the
+    // search failed (then also lastError() says why).
+    Located locate(const QString &field, const QVariant &value, LocateOptions options = {});
 
     bool insert();
     bool append() { return insert(); }
@@ -113,43 +114,14 @@ protected:
     QVector<QVariant> readCurrentRow(int index, std::vector<bool> *fieldsRead) override;
 
 private:
-    // The parts of the cursor, each with its own state: the SQL text of its
-    // statements (TableStatements, which holds the order and the filter),
-    // its key set (KeySet, read through KeyReader), the rows read for its
-    // views (RowPages). The engine (StoreEngine) runs what they ask for.
+    // The parts, each with its own state: the SQL text of its statements
+    // (TableStatements: order and filter), its fields as configured
+    // (TableFields), its key set (TableKeys, read through KeyReader into a
+    // KeySet), the rows read for its views (RowPages), the edit cycle's
+    // buffers and statements (RowEdit). The engine (StoreEngine) runs them.
     bool loadStructure();
-    StoreEngine *engine() const;
-    KeyReader keyReader();
-
-    // The key set. startKeys() reads it anew, keeping `keepRowId` current
-    // (or else the row at `fallbackIndex`); readKeys() adds up to `limit`
-    // keys (-1: all) for at most `budgetMs` (0: no limit), and reads on past
-    // `stopAt` until it is held and a screen below it.
-    bool startKeys(qint64 keepRowId, int fallbackIndex);
-    // The reading part of startKeys(), which announces nothing: it may run
-    // inside a read transaction with other reads.
-    bool readStartKeys(qint64 keepRowId, int fallbackIndex);
-    void showStartKeys();
-    bool readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce);
-    bool readPrefix(int budgetMs);
-    void attachWindow(int start, bool prefixAtEnd);
-    void readNextSlice();
-    void finishReading();
-    // Where row `rowId` is in the key set (read further if needed); -1 when
-    // it is not in it.
-    int positionOf(qint64 rowId);
-    // The same from the row's order key and its lower bound among the keys
-    // held (see heldLowerBound()), reading further keys where needed.
-    int positionOf(qint64 rowId, const OrderKey &key, int at);
-    // The first position among the keys held whose row does not come before
-    // row `rowId` (-1 and `key` empty when its key cannot be read, or the
-    // filter leaves it out), in one read.
-    int heldLowerBound(qint64 rowId, OrderKey *key);
-    // Moves the key of one changed row; with `follow` the row becomes current.
-    void followChange(const RowChange &change, bool follow);
-    bool changeMovesRows(const RowChange &change) const;
-    QHash<QString, QVariant> storedValues(const QVector<QVariant> &values) const;
-    // Reads for the views the rows from `index` on that are not read yet.
+    bool checkFilterFields(const QList<FilterCondition> &conditions);
+    // Reads the rows from `index` on that are not read yet, for the views.
     bool fetchRows(int index);
     // The row from the pages or its page; `retry` reads a page again that
     // failed before. A failure is announced with readFailed().
@@ -157,27 +129,38 @@ private:
     // The stored row; false with lastError() when it could not be read
     // (`found` false and no error: the row is gone).
     bool fetchRowById(qint64 rowId, QVector<QVariant> *values, bool *found);
-    void reportReadFailure(const QString &what);
-    QVariant lookupValue(const Field &lookup, const QVariant &key) const;
+    // Reads the rows anew, keeping the current one; lastError() says why not.
+    bool startKeys(qint64 keepRowId, int fallbackIndex);
     bool reorder();
     // By the fields, or else by the named index of the catalogue.
     bool setOrder(const QStringList &fields, const QString &indexName);
     // Applies a change of the order or the filter, reading the rows again
     // when `reread` (and open); undone when they cannot be read.
     bool rearrange(const std::function<void()> &change, bool reread);
+    // Follows a stored row; with `follow` it becomes current.
+    void followChange(const RowChange &change, bool follow);
     void onTableChanged(const RowChange &change);
-    QSqlDatabase connection() const;
+    void reportReadFailure(const QString &what, const QString &error);
+
+    // KeyViews: what the key set tells this cursor.
+    StoreEngine *engine() const override;
+    bool wantsKeys() const override { return isOpen(); }
+    int currentPosition() const override { return currentIndex(); }
+    void keysInserted(int first, int last, const std::function<void()> &append) override;
+    void shiftCurrent(int by) override { setCurrentIndex(currentIndex() + by); }
+    void setCurrentPosition(int index) override { placeCurrent(index); }
+    void keysReset() override;
+    void currentRenumbered() override { announceCurrent(); }
+    void keysAllRead() override { emit keysComplete(); }
+    void keysFailed(const QString &message) override { emit readFailed(message); }
 
     Database &m_db;
     QString m_table;
     TableStatements m_sql;
-    QVector<Field> m_extraFields;   // lookups and calculated fields, added before open
-    QHash<QString, QString> m_formatOverrides;
-    QHash<QString, QString> m_labelOverrides;
-    KeySet m_keys;
-    QTimer m_slices;                // reads the next slice of keys
+    TableFields m_setup;
     RowPages m_pages;
-    QVector<QVariant> m_original;   // the row as it was before edit()
+    TableKeys m_keys;
+    RowEdit m_edit;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Table::LocateOptions)

@@ -1,5 +1,6 @@
 #include "TableStatements.h"
 
+#include "Format.h"
 #include "Schema.h"
 #include "SortKey.h"
 
@@ -230,6 +231,36 @@ QString TableStatements::walkSql(const QString &selectList, bool reversed, int o
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return sql + QStringLiteral(" ORDER BY %1 LIMIT -1 OFFSET %2").arg(orderSql(reversed)).arg(offset);
+}
+
+QStringList TableStatements::searchConditions(const Field &field, const QVariant &value, bool ci, bool partial,
+                                              QVariantList *binds)
+{
+    const QString column = quoted(field.name);
+    const QString wanted = value.toString();
+    if (ci) {
+        // The order key folds accents as well as case, so it only narrows the
+        // search (through its index); the candidates are then compared
+        // without regard to case alone, in order. A typed "dz" may be the
+        // start of a "dzs", whose key differs: its key is searched from "d".
+        const QString key = sortKey(partial && wanted.endsWith(QLatin1String("dz"), Qt::CaseInsensitive)
+                                        ? wanted.chopped(1)
+                                        : wanted);
+        if (partial) {
+            *binds << key << QString(key + QString::fromUcs4(U"\U0010FFFF"));
+            return {QStringLiteral("%1 >= ? AND %1 < ?").arg(sortKeySql(field.name))};
+        }
+        *binds << key;
+        return {QStringLiteral("%1 = ?").arg(sortKeySql(field.name))};
+    }
+    if (partial) {
+        *binds << wanted << QString(wanted + QString::fromUcs4(U"\U0010FFFF"));
+        return {QStringLiteral("%1 >= ? AND %1 < ?").arg(column)};
+    }
+    if (value.isNull())
+        return {column + QStringLiteral(" IS NULL")};
+    *binds << format::toStorage(field.type, value);
+    return {column + QStringLiteral(" = ?")};
 }
 
 QString TableStatements::searchSql(const QString &column, const QStringList &conditions, bool all) const

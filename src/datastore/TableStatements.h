@@ -72,6 +72,11 @@ public:
     QString rowByIdSql(const QString &selectList) const;
     // Every row in the order (reversed upwards) from `offset` on.
     QString walkSql(const QString &selectList, bool reversed, int offset) const;
+    // The conditions of a search for `value` in `field`, with their values:
+    // `ci` by the order key (the candidates then compared without regard to
+    // case), `partial` for a prefix.
+    static QStringList searchConditions(const Field &field, const QVariant &value, bool ci, bool partial,
+                                        QVariantList *binds);
     // The first row (all of them when `all`) within the filter meeting `conditions`.
     QString searchSql(const QString &column, const QStringList &conditions, bool all) const;
     QString insertSql(const QStringList &columns) const;

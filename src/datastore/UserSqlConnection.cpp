@@ -1,15 +1,13 @@
 #include "UserSqlConnection.h"
 
-#include <QUuid>
+#include "StoreEngine.h"
 
-#include <sqlite3.h>
+#include <QUuid>
 
 namespace lodrin {
 namespace {
 
-// How often a running statement looks at the stop and, now and then, lets
-// the window answer: every this many steps of the engine (a few microseconds).
-constexpr int kProgressSteps = 1000;
+// How often a running statement lets the window answer.
 constexpr int kIdleMs = 30;
 
 } // namespace
@@ -28,11 +26,10 @@ bool UserSqlConnection::open(const QString &folder, QString *error)
 {
     if (!m_db.open(folder, error, Database::WarmUp::No))
         return false;
-    sqlite3 *raw = Database::rawHandle(m_db.connection());
-    if (sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK
-        || sqlite3_set_authorizer(raw, &UserSqlConnection::onAuthorize, this) != SQLITE_OK) {
+    QString message;
+    if (!m_db.engine()->guardUserStatements([this] { m_refusedAttach = true; }, &message)) {
         if (error)
-            *error = QString::fromUtf8(sqlite3_errmsg(raw));
+            *error = message;
         m_db.close();
         return false;
     }
@@ -45,14 +42,14 @@ void UserSqlConnection::begin(std::function<void()> idle)
     m_stopped = false;
     m_refusedAttach = false;
     m_sinceIdle.start();
-    if (sqlite3 *raw = Database::rawHandle(m_db.connection()))
-        sqlite3_progress_handler(raw, kProgressSteps, &UserSqlConnection::onProgress, this);
+    if (StoreEngine *engine = m_db.engine())
+        engine->watchProgress([this] { return onProgress(); });
 }
 
 void UserSqlConnection::end()
 {
-    if (sqlite3 *raw = Database::rawHandle(m_db.connection()))
-        sqlite3_progress_handler(raw, 0, nullptr, nullptr);
+    if (StoreEngine *engine = m_db.engine())
+        engine->watchProgress(nullptr);
     m_idle = nullptr;
 }
 
@@ -64,23 +61,13 @@ QString UserSqlConnection::message(const QString &engineMessage) const
     return engineMessage;
 }
 
-int UserSqlConnection::onProgress(void *self)
+bool UserSqlConnection::onProgress()
 {
-    auto *c = static_cast<UserSqlConnection *>(self);
-    if (!c->m_stopped && c->m_idle && c->m_sinceIdle.hasExpired(kIdleMs)) {
-        c->m_idle();
-        c->m_sinceIdle.restart();
+    if (!m_stopped && m_idle && m_sinceIdle.hasExpired(kIdleMs)) {
+        m_idle();
+        m_sinceIdle.restart();
     }
-    // Non-zero: the engine ends the statement with SQLITE_INTERRUPT.
-    return c->m_stopped ? 1 : 0;
-}
-
-int UserSqlConnection::onAuthorize(void *self, int action, const char *, const char *, const char *, const char *)
-{
-    if (action != SQLITE_ATTACH && action != SQLITE_DETACH)
-        return SQLITE_OK;
-    static_cast<UserSqlConnection *>(self)->m_refusedAttach = true;
-    return SQLITE_DENY;
+    return m_stopped;
 }
 
 } // namespace lodrin

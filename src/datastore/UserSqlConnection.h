@@ -45,8 +45,8 @@ public:
     QString message(const QString &engineMessage) const;
 
 private:
-    static int onProgress(void *self);
-    static int onAuthorize(void *self, int action, const char *, const char *, const char *, const char *);
+    // While a statement runs: lets the window answer now and then; true to stop it.
+    bool onProgress();
 
     Database m_db;
     std::function<void()> m_idle;

@@ -223,8 +223,11 @@ void ListWindow::focusFind()
 void ListWindow::find(const QString &text)
 {
     // No match (or no text) leaves the current row where it is.
-    if (!text.isEmpty() && !m_table->isEditing())
-        m_table->locate(m_desc.findField, text, Table::CaseInsensitive | Table::PartialKey);
+    if (text.isEmpty() || m_table->isEditing())
+        return;
+    if (const Located found = m_table->locate(m_desc.findField, text, Table::CaseInsensitive | Table::PartialKey);
+        found.isFailed())
+        HibaUzenet(found.error(), this);
 }
 
 void ListWindow::setVisible(bool visible)
@@ -284,7 +287,10 @@ int ListWindow::runForKey(Database &db, const ListDescription &description, int 
     int result = -1;
     run(
         db, description, choose,
-        [&](Table &t) { t.locate(description.keyField, initialKey); },
+        [&](Table &t) {
+            if (const Located found = t.locate(description.keyField, initialKey); found.isFailed())
+                HibaUzenet(found.error(), parent);
+        },
         [&](Table &t) {
             result = NullInt(t.value(description.keyField));
             if (name)

@@ -350,13 +350,19 @@ ReportLayout::Cursor ReportLayout::runPage(Cursor cursor, PageCanvas *canvas, in
     return cursor;
 }
 
+QString ReportLayout::failure() const
+{
+    const QString rows = m_rows.failure();
+    return rows.isEmpty() ? rows : QStringLiteral("A(z) „%1” nem készült el:\n%2").arg(m_desc.title, rows);
+}
+
 bool ReportLayout::layoutNextPage()
 {
     if (m_complete)
         return false;
     const Cursor next = runPage(m_starts.at(m_pageCount), nullptr, m_pageCount + 1);
     ++m_pageCount;
-    if (atEnd(next))
+    if (atEnd(next) || !m_rows.failure().isEmpty())
         m_complete = true;
     else
         m_starts.append(next);
@@ -382,7 +388,7 @@ bool ReportLayout::drawPage(int index, PageCanvas &canvas)
 int ReportLayout::render(PageCanvas &canvas)
 {
     if (m_pageCount > 0) {
-        for (int i = 0; drawPage(i, canvas); ++i) {
+        for (int i = 0; m_rows.failure().isEmpty() && drawPage(i, canvas); ++i) {
         }
         return m_pageCount;
     }
@@ -391,7 +397,7 @@ int ReportLayout::render(PageCanvas &canvas)
     for (;;) {
         cursor = runPage(cursor, &canvas, m_pageCount + 1);
         ++m_pageCount;
-        if (atEnd(cursor))
+        if (atEnd(cursor) || !m_rows.failure().isEmpty())
             break;
         m_starts.append(cursor);
     }

@@ -28,6 +28,10 @@ public:
     bool layoutNextPage();
     void layoutAll();
     bool isComplete() const { return m_complete; }
+    // Why the report cannot be made (its rows could not be read), in
+    // Hungarian with the engine's message; empty while it can. The layout
+    // stops at the page where its rows failed.
+    QString failure() const;
     int pagesLaidOut() const { return m_pageCount; }
 
     // Draws page `index` (from 0), laying out up to it first; false when

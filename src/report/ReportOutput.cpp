@@ -79,6 +79,11 @@ bool writePdf(ReportLayout &layout, const QString &path, QString *error, int *pa
     PainterCanvas canvas(painter, kPdfDpi, [&writer] { writer.newPage(); });
     const int count = layout.render(canvas);
     painter.end();
+    if (const QString failure = layout.failure(); !failure.isEmpty()) {
+        *error = failure;
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         *error = file.errorString();
         return false;
@@ -105,6 +110,11 @@ bool writeHtml(ReportLayout &layout, const QString &path, QString *error)
            "</style>\n</head>\n<body>\n";
     HtmlCanvas canvas(out, d.pageSize);
     layout.render(canvas);
+    if (const QString failure = layout.failure(); !failure.isEmpty()) {
+        *error = failure;
+        file.cancelWriting();
+        return false;
+    }
     out << "</body>\n</html>\n";
     out.flush();
     if (out.status() != QTextStream::Ok || !file.commit()) {
@@ -127,6 +137,13 @@ bool printTo(ReportLayout &layout, QPrinter &printer, QString *error)
     }
     PainterCanvas canvas(painter, printer.resolution(), [&printer] { printer.newPage(); });
     layout.render(canvas);
+    if (const QString failure = layout.failure(); !failure.isEmpty()) {
+        // The job is thrown away: no part of the report reaches the paper.
+        printer.abort();
+        painter.end();
+        *error = failure;
+        return false;
+    }
     if (!painter.end()) {
         *error = QStringLiteral("A nyomtatás nem fejeződött be: %1").arg(d.title);
         return false;

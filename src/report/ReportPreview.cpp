@@ -15,13 +15,17 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace lodrin::report {
 
 // One page, drawn at the preview's zoom straight from the layout.
 class PageView : public QWidget
 {
 public:
-    PageView(ReportLayout &layout, QWidget *parent) : QWidget(parent), m_layout(layout)
+    // `drawn` is called after each drawing of the page.
+    PageView(ReportLayout &layout, std::function<void()> drawn, QWidget *parent)
+        : QWidget(parent), m_layout(layout), m_drawn(std::move(drawn))
     {
         setObjectName(QStringLiteral("pageView"));
     }
@@ -43,10 +47,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         PainterCanvas canvas(painter, m_dpi);
         m_layout.drawPage(m_page, canvas);
+        m_drawn();
     }
 
 private:
     ReportLayout &m_layout;
+    std::function<void()> m_drawn;
     int m_page = 0;
     double m_dpi = 96;
 };
@@ -102,7 +108,15 @@ ReportPreview::ReportPreview(ReportLayout &layout, QWidget *parent, const QList<
     bar->addSeparator();
     bar->addWidget(m_status);
 
-    m_view = new PageView(layout, this);
+    // Rows are read as a page is drawn: one that cannot be read stops the
+    // preview once the painting is over.
+    m_view = new PageView(
+        layout,
+        [this] {
+            if (!m_layout.failure().isEmpty())
+                QMetaObject::invokeMethod(this, [this] { stopIfFailed(); }, Qt::QueuedConnection);
+        },
+        this);
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -157,6 +171,8 @@ void ReportPreview::layoutMore()
     }
     if (m_layout.isComplete())
         m_layoutTimer->stop();
+    if (stopIfFailed())
+        return;
     updateStatus();
 }
 
@@ -164,9 +180,25 @@ void ReportPreview::showPage(int index)
 {
     while (index >= pageCount() && m_layout.layoutNextPage()) {
     }
+    if (isVisible() && stopIfFailed())
+        return;
     m_page = std::clamp(index, 0, std::max(0, pageCount() - 1));
     m_view->setPage(m_page, logicalDpiY() * m_zoom);
     updateStatus();
+}
+
+bool ReportPreview::stopIfFailed()
+{
+    const QString failure = m_layout.failure();
+    if (failure.isEmpty())
+        return false;
+    // Told once, however many paintings found it.
+    if (!std::exchange(m_stopped, true)) {
+        m_layoutTimer->stop();
+        HibaUzenet(failure, this);
+        reject();
+    }
+    return true;
 }
 
 void ReportPreview::setZoom(double zoom)

@@ -48,6 +48,8 @@ public:
 
 private:
     void layoutMore();
+    // Rows of the report could not be read: says so and closes; false while they can.
+    bool stopIfFailed();
     void updateStatus();
     QAction *addAction(const QString &name, const QString &text, const QKeySequence &key, void (ReportPreview::*slot)());
 
@@ -58,6 +60,7 @@ private:
     QTimer *m_layoutTimer;
     int m_page = 0;
     double m_zoom = 1.0;
+    bool m_stopped = false; // the rows failed, and the user was told
 };
 
 } // namespace lodrin::report

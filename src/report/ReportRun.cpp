@@ -68,6 +68,10 @@ bool printReport(ReportLayout &layout, QWidget *owner)
         }
         RecordingCanvas canvas;
         const int pages = layout.render(canvas);
+        if (!layout.failure().isEmpty()) {
+            HibaUzenet(layout.failure(), owner);
+            return false;
+        }
         ReportSeam::record({Output::Print, layout.description().title, pages, canvas.pages()});
         return true;
     }
@@ -96,12 +100,21 @@ bool runReport(const ReportDescription &description, RowSource &rows, Output out
     if (ReportSeam::isActive()) {
         RecordingCanvas canvas;
         const int pages = layout.render(canvas);
+        if (!layout.failure().isEmpty()) {
+            HibaUzenet(layout.failure(), owner);
+            return false;
+        }
         ReportSeam::record({Output::Preview, description.title, pages, canvas.pages(), actions});
         return true;
     }
     ReportPreview preview(layout, owner, actions);
+    // Its first page could not be made: nothing to show.
+    if (!layout.failure().isEmpty()) {
+        HibaUzenet(layout.failure(), owner);
+        return false;
+    }
     preview.exec();
-    return true;
+    return layout.failure().isEmpty();
 }
 
 } // namespace lodrin::report

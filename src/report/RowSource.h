@@ -19,6 +19,10 @@ public:
     virtual QVariant value(int row, int field) = 0;
     // How a value of the field prints (its display format); NULL prints empty.
     virtual QString displayText(int field, const QVariant &value) = 0;
+    // Why rows could not be read (the engine's message), empty while every
+    // row asked for could be: a report stops at the first failure, and
+    // nothing is printed or written of it.
+    virtual QString failure() const { return QString(); }
 };
 
 } // namespace lodrin::report

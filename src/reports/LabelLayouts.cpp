@@ -45,9 +45,12 @@ bool TorzsCimkeNyit(Database &db, const QString &initialName, bool choose, Label
 {
     const bool accepted = ListWindow::run(
         db, describeLabelLayouts(), choose,
-        [&initialName](Table &table) {
-            if (!initialName.isEmpty())
-                table.locate(QStringLiteral("cimke"), initialName, Table::CaseInsensitive);
+        [&](Table &table) {
+            if (initialName.isEmpty())
+                return;
+            if (const Located found = table.locate(QStringLiteral("cimke"), initialName, Table::CaseInsensitive);
+                found.isFailed())
+                HibaUzenet(found.error(), parent);
         },
         [&layout](Table &table) { layout = layoutOf(table); }, parent);
     if (!accepted)

@@ -38,7 +38,7 @@ QString recordText(Dataset &dataset, int row)
     return text;
 }
 
-bool keres(Dataset &dataset, const QString &text, KeresIrany irany)
+Located keres(Dataset &dataset, const QString &text, KeresIrany irany)
 {
     const QString wanted = text.toLower();
     const int count = dataset.recordCount();
@@ -56,14 +56,14 @@ bool keres(Dataset &dataset, const QString &text, KeresIrany irany)
         return false;
     });
     if (!read)
-        throw Error(dataset.lastError());
+        return Located::failed(QStringLiteral("A keresés nem sikerült:\n") + dataset.lastError());
     if (found >= 0) {
         dataset.moveTo(found);
-        return true;
+        return Located::found();
     }
     if (count > 0)
         dataset.moveTo(up ? 0 : count - 1);
-    return false;
+    return Located::notFound();
 }
 
 } // namespace lodrin::search

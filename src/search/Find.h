@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Located.h"
+
 #include <QString>
 
 namespace lodrin {
@@ -20,11 +22,11 @@ QString recordText(Dataset &dataset, int row);
 // what it hides) and makes the first row whose record text contains `text`
 // (compared in lower case) current. ElejetolLefele tests from the first row
 // downwards; Lefele starts one row below the current row, Felfele one row
-// above it. Returns false when the walk ran past the end (or the start)
-// without a match: the last (or first) row is then current. The views see
-// only the row the walk stops on. `text` must not be empty. Rows that cannot
-// be read raise Error, for the general error report.
-bool keres(Dataset &dataset, const QString &text, KeresIrany irany);
+// above it. NotFound when the walk ran past the end (or the start) without
+// a match: the last (or first) row is then current. The views see only the
+// row the walk stops on. `text` must not be empty. Failed, with the
+// engine's message, when rows cannot be read; the current row stays.
+Located keres(Dataset &dataset, const QString &text, KeresIrany irany);
 
 } // namespace search
 } // namespace lodrin

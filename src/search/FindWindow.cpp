@@ -88,7 +88,10 @@ void Tfrm_Keres::keres()
     // The first press from the top goes on downwards, found or not.
     if (irany == search::KeresIrany::ElejetolLefele)
         m_irany->button(int(search::KeresIrany::Lefele))->setChecked(true);
-    if (!search::keres(m_places, m_text->text(), irany))
+    const Located found = search::keres(m_places, m_text->text(), irany);
+    if (found.isFailed())
+        HibaUzenet(found.error(), this);
+    else if (!found)
         InfoUzenet(QStringLiteral("A keresés elérte a tartomány elejét/végét."), this);
 }
 

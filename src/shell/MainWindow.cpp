@@ -431,7 +431,7 @@ void Tfrm_Main::quickSearch(const QString &text)
     if (text.isEmpty() || !m_tbl->isOpen() || m_tbl->isEditing())
         return;
     const QString field = Beall().SorrendMezo;
-    bool found = false;
+    Located found = Located::notFound();
     if (field == QLatin1String("sorszam")) {
         // The number is converted as every whole number is, with the same message.
         int number = 0;
@@ -446,8 +446,8 @@ void Tfrm_Main::quickSearch(const QString &text)
         found = m_tbl->locate(field, text, Table::CaseInsensitive | Table::PartialKey);
     }
     // Nothing matching stays silent; a search that could not read says why.
-    if (!found && !m_tbl->lastError().isEmpty())
-        HibaUzenet(QStringLiteral("A keresés nem sikerült:\n") + m_tbl->lastError(), this);
+    if (found.isFailed())
+        HibaUzenet(found.error(), this);
 }
 
 } // namespace lodrin

@@ -127,7 +127,13 @@ Tfrm_Login::Check Tfrm_Login::checkCredentials()
     Check result = Check::Failed;
     const QString name = m_edtFelhasznalo->text();
     // The whole name, case counting, nothing trimmed; an empty box names no one.
-    if (!name.isEmpty() && m_users.locate(QStringLiteral("felhasznalo"), name)) {
+    const Located found = name.isEmpty() ? Located::notFound() : m_users.locate(QStringLiteral("felhasznalo"), name);
+    if (found.isFailed()) {
+        // Not a wrong name or password: the users could not be read.
+        HibaUzenet(found.error(), this);
+        return Check::Failed;
+    }
+    if (found) {
         switch (password::verify(NullStr(m_users.value(QStringLiteral("jelszo"))), m_edtJelszo->text())) {
         case password::Check::NoMatch:
             break;

@@ -561,7 +561,7 @@ void TestKeySet::readsInOneTransaction()
              return t.currentIndex() >= 0;
          },
          1},
-        {[&] { return t.locate(QStringLiteral("ugyfel_nev"), QStringLiteral("zol"), Table::CaseInsensitive | Table::PartialKey); },
+        {[&] { return bool(t.locate(QStringLiteral("ugyfel_nev"), QStringLiteral("zol"), Table::CaseInsensitive | Table::PartialKey)); },
          1},
         {[&] { return t.edit() && t.setValue(QStringLiteral("ugyfel_nev"), QStringLiteral("Aba")) && t.post(); }, 2},
     };

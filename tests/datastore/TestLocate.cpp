@@ -3,6 +3,7 @@
 // the filter, and no move when nothing matches.
 
 #include "Table.h"
+#include "StoreLock.h"
 #include "TestStore.h"
 
 #include <QTest>
@@ -22,6 +23,7 @@ private slots:
     void staysInsideFilter();
     void firstInDescendingOrder();
     void refusesUnknownFieldAndEditing();
+    void failedSearchSaysWhy();
 };
 
 void TestLocate::locates_data()
@@ -93,7 +95,7 @@ void TestLocate::locates()
     t.last();
     const int before = t.value("sorszam").toInt();
 
-    const bool found = t.locate(field, value, Table::LocateOptions::fromInt(options));
+    const bool found = bool(t.locate(field, value, Table::LocateOptions::fromInt(options)));
     QCOMPARE(found, expectedSorszam != 0);
     QCOMPARE(t.value("sorszam").toInt(), found ? expectedSorszam : before);
     // The current row and the position agree.
@@ -140,7 +142,7 @@ void TestLocate::accentsCount()
     t.last();
     const int before = t.value("sorszam").toInt();
 
-    QCOMPARE(t.locate("ugyfel_nev", typed, Table::LocateOptions::fromInt(options)), expectedSorszam != 0);
+    QCOMPARE(bool(t.locate("ugyfel_nev", typed, Table::LocateOptions::fromInt(options))), expectedSorszam != 0);
     QVERIFY(t.lastError().isEmpty());
     QCOMPARE(t.value("sorszam").toInt(), expectedSorszam != 0 ? expectedSorszam : before);
 }
@@ -203,6 +205,52 @@ void TestLocate::refusesUnknownFieldAndEditing()
     QVERIFY(!t.locate("ugyfel_nev", "Lakatos"));
     QCOMPARE(t.state(), Dataset::State::Edit);
     QCOMPARE(t.value("ugyfel_nev").toString(), QStringLiteral("Kovács-Szabó"));
+}
+
+// A search the store does not answer is neither a match nor a miss: it
+// fails with the engine's message, and the current row stays.
+void TestLocate::failedSearchSaysWhy()
+{
+    TestStore store;
+    for (const auto &[sorszam, name] : {std::pair{1, "Kovács"}, {2, "Lakatos"}, {3, "Szabó"}})
+        QVERIFY(store.insert("ugyfel", {{"sorszam", sorszam}, {"ugyfel_nev", QString::fromUtf8(name)}}) > 0);
+    Table t(store.db, "ugyfel");
+    t.setOrderFields({"sorszam"});
+    QVERIFY(t.open());
+    QVERIFY(t.moveTo(1));
+
+    const struct
+    {
+        const char *field;
+        QVariant value;
+        Table::LocateOptions options;
+    } searches[] = {
+        {"ugyfel_nev", QStringLiteral("Szabó"), {}},
+        {"ugyfel_nev", QStringLiteral("sza"), Table::CaseInsensitive | Table::PartialKey},
+        {"sorszam", 3, {}},
+    };
+    {
+        test::StoreLock lock(store);
+        QVERIFY(lock.isLocked());
+        for (const auto &s : searches) {
+            const Located found = t.locate(s.field, s.value, s.options);
+            QCOMPARE(found.outcome(), Located::Failed);
+            QVERIFY(!found);
+            QVERIFY2(found.error().startsWith(QStringLiteral("A keresés nem sikerült:\n")), qPrintable(found.error()));
+            QVERIFY2(found.error().endsWith(QStringLiteral("database is locked")), qPrintable(found.error()));
+            QCOMPARE(t.lastError(), found.error());
+            QCOMPARE(t.value("sorszam").toInt(), 2);
+        }
+    }
+    for (const auto &s : searches) {
+        QVERIFY(t.moveTo(1));
+        QCOMPARE(t.locate(s.field, s.value, s.options).outcome(), Located::Found);
+        QCOMPARE(t.value("sorszam").toInt(), 3);
+    }
+    const Located missed = t.locate("ugyfel_nev", QStringLiteral("Nagy"));
+    QCOMPARE(missed.outcome(), Located::NotFound);
+    QVERIFY(missed.error().isEmpty());
+    QVERIFY(t.locate("nincs_ilyen", "x").isFailed());
 }
 
 QTEST_GUILESS_MAIN(TestLocate)

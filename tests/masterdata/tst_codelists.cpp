@@ -5,6 +5,7 @@
 
 #include "CodeLists.h"
 #include "GuiTest.h"
+#include "StoreLock.h"
 #include "TestStore.h"
 
 #include "EditorBehaviour.h"
@@ -344,7 +345,8 @@ void TestCodeLists::findBoxLocatesByPrefix()
 
     QColor background;
     bool bold = false;
-    QString found, clicked, selectedOnFind, afterMiss;
+    QString found, clicked, selectedOnFind, afterMiss, afterFailure;
+    QStringList failureBoxes;
     driveModal([&](QDialog *list) {
         auto *find = list->findChild<QLineEdit *>(QStringLiteral("edtKeres"));
         QVERIFY(find);
@@ -362,6 +364,14 @@ void TestCodeLists::findBoxLocatesByPrefix()
         selectedOnFind = find->hasFocus() ? find->selectedText() : QString();
         type(QStringLiteral("q"));
         afterMiss = currentText(list);
+        // A search the store does not answer says why, and stays.
+        {
+            test::StoreLock lock(*m_store);
+            press(Qt::Key_F, Qt::ControlModifier);
+            type(QStringLiteral("a"));
+            afterFailure = currentText(list);
+            failureBoxes = shownBoxes();
+        }
         press(Qt::Key_Return);
     });
     const int result = openList(m, -1, true);
@@ -372,6 +382,8 @@ void TestCodeLists::findBoxLocatesByPrefix()
     QCOMPARE(clicked, QStringLiteral("Zánka"));
     QCOMPARE(selectedOnFind, typed);
     QCOMPARE(afterMiss, QStringLiteral("Zánka"));
+    QCOMPARE(afterFailure, QStringLiteral("Zánka"));
+    QCOMPARE(failureBoxes, QStringList{QStringLiteral("Error|Hiba|A keresés nem sikerült:\ndatabase is locked")});
     QCOMPARE(result, 2);
 }
 

@@ -48,7 +48,7 @@ protected:
         LauncherSeam::clear();
     }
 
-    bool standOn(int place) { return m_places->locate(QStringLiteral("ugyfel"), place); }
+    bool standOn(int place) { return bool(m_places->locate(QStringLiteral("ugyfel"), place)); }
 
     QStringList rows(const QString &sql) { return m_store->rows(sql); }
 

@@ -5,10 +5,12 @@
 #include "Dialogs.h"
 #include "GuiTest.h"
 #include "ReportLayout.h"
+#include "ReportOutput.h"
 #include "ReportPreview.h"
 #include "ReportRun.h"
 #include "RowSource.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -19,17 +21,28 @@ using namespace lodrin::report;
 
 namespace {
 
+// Rows 0, 1, 2…; from row `failsAt` on they cannot be read, as a store
+// that is locked or damaged there gives them.
 class Numbers : public RowSource
 {
 public:
-    explicit Numbers(int count) : m_count(count) {}
+    explicit Numbers(int count, int failsAt = -1) : m_count(count), m_failsAt(failsAt) {}
     int rowCount() override { return m_count; }
     int fieldIndex(const QString &name) const override { return name == QLatin1String("n") ? 0 : -1; }
-    QVariant value(int row, int) override { return row; }
+    QVariant value(int row, int) override
+    {
+        if (m_failsAt < 0 || row < m_failsAt)
+            return row;
+        m_failure = QStringLiteral("Nem sikerült beolvasni a sorokat:\ndatabase is locked");
+        return QVariant();
+    }
     QString displayText(int, const QVariant &value) override { return value.toString(); }
+    QString failure() const override { return m_failure; }
 
 private:
     int m_count;
+    int m_failsAt;
+    QString m_failure;
 };
 
 // 300 rows of 27 mm: 10 to a page, 30 pages.
@@ -108,6 +121,51 @@ private slots:
 
         preview.print();
         QCOMPARE(test::shownBoxes(), QStringList{QStringLiteral("Error|Hiba|Nincs telepített nyomtató, a nyomtatás nem lehetséges.")});
+    }
+
+    // Rows that cannot be read stop the report: every output says why, and
+    // leaves nothing of it (a file saved before stays as it was); no page
+    // of blank rows is printed or shown.
+    void unreadableRowsStopTheRun()
+    {
+        const QString why = QStringLiteral("Error|Hiba|A(z) „Számok” nem készült el:\n"
+                                           "Nem sikerült beolvasni a sorokat:\ndatabase is locked");
+        QTemporaryDir dir;
+        for (const bool pdf : {true, false}) {
+            const QString path = dir.filePath(pdf ? QStringLiteral("szamok.pdf") : QStringLiteral("szamok.html"));
+            QFile before(path);
+            QVERIFY(before.open(QIODevice::WriteOnly) && before.write("korabbi") == 7);
+            before.close();
+            Numbers rows(300, 150);
+            ReportLayout layout(numbersReport(), rows, QDateTime::currentDateTime());
+            QString error;
+            QVERIFY(!(pdf ? writePdf(layout, path, &error) : writeHtml(layout, path, &error)));
+            QCOMPARE(QStringLiteral("Error|Hiba|") + error, why);
+            QFile after(path);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), QByteArray("korabbi"));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), pdf ? 1 : 2);
+        }
+
+        ReportSeam::activate(true);
+        for (const Output output : {Output::Print, Output::Preview}) {
+            Numbers rows(300, 150);
+            QVERIFY(!runReport(numbersReport(), rows, output, nullptr));
+            QCOMPARE(test::shownBoxes(), QStringList{why});
+            QVERIFY(ReportSeam::takeRuns().isEmpty());
+        }
+
+        // Found as the preview draws a page: it says so and closes.
+        Numbers rows(300, 150);
+        ReportLayout layout(numbersReport(), rows, QDateTime::currentDateTime());
+        ReportPreview preview(layout);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QVERIFY(preview.isVisible());
+        QTest::keyClick(&preview, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY(!preview.isVisible());
+        QCOMPARE(preview.result(), int(QDialog::Rejected));
+        QCOMPARE(test::shownBoxes(), QStringList{why});
     }
 };
 

@@ -96,7 +96,7 @@ void TestFind::walk()
     QVERIFY(places.open());
     QVERIFY(places.locate(QStringLiteral("sorszam"), startAt));
 
-    QCOMPARE(search::keres(places, text, irany), found);
+    QCOMPARE(bool(search::keres(places, text, irany)), found);
     QCOMPARE(places.value(QStringLiteral("sorszam")).toInt(), endsAt);
 }
 

@@ -9,6 +9,7 @@
 #include "EditorBehaviour.h"
 #include "GuiTest.h"
 #include "Password.h"
+#include "StoreLock.h"
 #include "TestStore.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ private slots:
     void noLoginWithoutLog();
     void enterMovesFocusInTabOrder();
     void focusedBoxIsHighlighted();
+    void unreadableUsersAreNoWrongPassword();
 
 private:
     std::unique_ptr<Tfrm_Login> openWindow();
@@ -498,6 +500,29 @@ void TestLogin::focusedBoxIsHighlighted()
 
     QTest::keyClick(m_password, Qt::Key_Tab);
     QCOMPARE(base(m_password), normal);
+}
+
+// The users that cannot be read say so with the engine's message, not as a
+// wrong name or password; the window stays, and the store back, it logs in.
+void TestLogin::unreadableUsersAreNoWrongPassword()
+{
+    typeInto(m_user, QStringLiteral("teszt"));
+    typeInto(m_password, TestStore::kPassword);
+    {
+        test::StoreLock lock(*m_store);
+        QVERIFY(lock.isLocked());
+        QTest::mouseClick(child<QPushButton>(m_window.get(), "btnUjJelszo"), Qt::LeftButton);
+        const QStringList boxes = shownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("Error|Hiba|A keresés nem sikerült:\n"))
+                     && boxes.first().endsWith(QStringLiteral("database is locked")),
+                 qPrintable(boxes.first()));
+    }
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->isLoggedIn());
+    QTest::mouseClick(child<QPushButton>(m_window.get(), "btnOK"), Qt::LeftButton);
+    QCOMPARE(shownBoxes(), QStringList());
+    QVERIFY(m_window->isLoggedIn());
 }
 
 QTEST_MAIN(TestLogin)

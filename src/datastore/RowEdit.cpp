@@ -1,0 +1,151 @@
+#include "RowEdit.h"
+
+#include "Database.h"
+#include "Format.h"
+#include "TableStatements.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace lodrin {
+namespace {
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+QVariant lookupValue(QSqlDatabase connection, const Field &lookup, const QVariant &key)
+{
+    if (key.isNull())
+        return QVariant();
+    QSqlQuery q(connection);
+    q.prepare(TableStatements::lookupSql(lookup));
+    q.addBindValue(key);
+    if (q.exec() && q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+} // namespace
+
+RowEdit::RowEdit(const QVector<Field> &fields, std::function<void(QVector<QVariant> &)> calculate)
+    : m_fields(fields), m_calculate(std::move(calculate))
+{
+}
+
+void RowEdit::startNew()
+{
+    m_values = QVector<QVariant>(m_fields.size());
+    m_calculate(m_values);
+    m_original = m_values;
+}
+
+void RowEdit::start(QVector<QVariant> stored)
+{
+    m_values = std::move(stored);
+    m_original = m_values;
+}
+
+QVector<int> RowEdit::set(QSqlDatabase connection, int i, const QVariant &value)
+{
+    const QVariant stored = format::fromStorage(m_fields.at(i).type, format::toStorage(m_fields.at(i).type, value));
+    if (sameValue(m_values.at(i), stored))
+        return {};
+    QVector<int> changed{i};
+    m_values[i] = stored;
+    for (int k = 0; k < m_fields.size(); ++k) {
+        const Field &f = m_fields.at(k);
+        if (f.kind == Field::Kind::Lookup && f.keyField.compare(m_fields.at(i).name, Qt::CaseInsensitive) == 0) {
+            m_values[k] = lookupValue(connection, f, stored);
+            changed.append(k);
+        }
+    }
+    const QVector<QVariant> before = m_values;
+    m_calculate(m_values);
+    for (int k = 0; k < m_fields.size(); ++k)
+        if (m_fields.at(k).kind == Field::Kind::Calculated && !sameValue(before.at(k), m_values.at(k)))
+            changed.append(k);
+    return changed;
+}
+
+bool RowEdit::isModified() const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).isStored() && !sameValue(m_values.at(i), m_original.at(i)))
+            return true;
+    return false;
+}
+
+bool RowEdit::store(QSqlDatabase connection, const TableStatements &sql, bool inserting, qint64 rowId,
+                    RowChange *change, QString *error) const
+{
+    QStringList columns;
+    QVariantList binds;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const Field &f = m_fields.at(i);
+        if (!f.isStored() || (inserting && f.type == FieldType::AutoInc))
+            continue;
+        if (inserting ? m_values.at(i).isNull() : sameValue(m_values.at(i), m_original.at(i)))
+            continue;
+        columns.append(TableStatements::quoted(f.name));
+        binds.append(format::toStorage(f.type, m_values.at(i)));
+        change->columns.append(f.name.toLower());
+    }
+    if (!inserting && columns.isEmpty())
+        return true;
+    QSqlQuery q(connection);
+    if (!q.prepare(inserting ? sql.insertSql(columns) : sql.updateSql(columns, rowId))) {
+        *error = engineMessage(q.lastError());
+        return false;
+    }
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec()) {
+        *error = engineMessage(q.lastError());
+        return false;
+    }
+    change->table = sql.table();
+    change->rowId = inserting ? q.lastInsertId().toLongLong() : rowId;
+    change->kind = inserting ? RowChange::Kind::Inserted : RowChange::Kind::Updated;
+    if (!inserting)
+        change->before = storedValues(m_original);
+    return true;
+}
+
+bool RowEdit::remove(QSqlDatabase connection, const TableStatements &sql, qint64 rowId,
+                     const QVector<QVariant> &stored, RowChange *change, QString *error) const
+{
+    QSqlQuery q(connection);
+    if (!q.exec(sql.deleteSql(rowId))) {
+        *error = engineMessage(q.lastError());
+        return false;
+    }
+    change->table = sql.table();
+    change->rowId = rowId;
+    change->kind = RowChange::Kind::Deleted;
+    change->before = storedValues(stored);
+    return true;
+}
+
+bool RowEdit::removeAll(QSqlDatabase connection, const TableStatements &sql, QString *error)
+{
+    QSqlQuery q(connection);
+    if (q.exec(sql.deleteAllSql()))
+        return true;
+    *error = engineMessage(q.lastError());
+    return false;
+}
+
+QHash<QString, QVariant> RowEdit::storedValues(const QVector<QVariant> &values) const
+{
+    QHash<QString, QVariant> stored;
+    for (int i = 0; i < m_fields.size() && i < values.size(); ++i)
+        if (m_fields.at(i).kind == Field::Kind::Data)
+            stored.insert(m_fields.at(i).name.toLower(), format::toStorage(m_fields.at(i).type, values.at(i)));
+    return stored;
+}
+
+} // namespace lodrin
