@@ -1,13 +1,14 @@
 #include "BookingEditor.h"
 
-#include "Look.h"
 #include "BookersRegister.h"
-#include "DataBinder.h"
 #include "Database.h"
+#include "DataBinder.h"
 #include "Dialogs.h"
 #include "EditorBehaviour.h"
+#include "Look.h"
 #include "Seged.h"
 #include "Table.h"
+#include "WindowPlacement.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,6 +32,7 @@ Tfrm_Foglal_Szerkeszt::Tfrm_Foglal_Szerkeszt(Table &bookings, Table &places, QWi
 {
     setObjectName(QStringLiteral("frm_Foglal_Szerkeszt"));
     setWindowTitle(QStringLiteral("Foglalás"));
+    placeOnFirstShow(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_payModes->setOrderFields({QStringLiteral("fizmod")});
     if (!m_payModes->open())
@@ -194,11 +196,6 @@ void Tfrm_Foglal_Szerkeszt::confirm()
 void Tfrm_Foglal_Szerkeszt::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
-    }
     m_pages->setCurrentIndex(0);
     m_from->setFocus(Qt::OtherFocusReason);
 }

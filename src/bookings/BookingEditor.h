@@ -58,7 +58,6 @@ private:
     QLineEdit *m_charge = nullptr;
     QLineEdit *m_deposit = nullptr;
     BookingAmounts m_old;
-    bool m_placed = false;
 };
 
 // Opens the editor over the booking cursor `bookings` of a place's list: a

@@ -1,6 +1,7 @@
 #include "BookingList.h"
 
 #include "PlaceWindowParts.h"
+#include "WindowPlacement.h"
 
 #include "Look.h"
 #include "BookingEditor.h"
@@ -35,6 +36,7 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
 {
     setObjectName(QStringLiteral("frm_Foglal"));
     setWindowTitle(QStringLiteral("Foglalások"));
+    placeOnFirstShow(this, Placement::CentredOverOwner);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(900, 540);
 
@@ -241,19 +243,6 @@ void Tfrm_Foglal::confirmation()
     // An empty list has no current booking: key 0 shows the captions only.
     FoglalasIgazolasNyomtat(m_db, m_bookings->isEmpty() ? 0 : NullInt(m_bookings->value(QStringLiteral("foglalas"))),
                             this);
-}
-
-void Tfrm_Foglal::setVisible(bool visible)
-{
-    // Placed before it is shown: moved afterwards, it paints again.
-    if (visible && !m_placed) {
-        m_placed = true;
-        const QRect over = parentWidget() ? parentWidget()->window()->geometry()
-                                          : (screen() ? screen()->availableGeometry() : QRect());
-        if (over.isValid())
-            move(over.center() - rect().center());
-    }
-    QDialog::setVisible(visible);
 }
 
 void Tfrm_Foglal::showEvent(QShowEvent *event)

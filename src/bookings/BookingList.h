@@ -37,9 +37,6 @@ public:
     void periodReport(int mode);
     void confirmation();
 
-public:
-    void setVisible(bool visible) override;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -52,7 +49,6 @@ private:
     Table *m_bookings;
     DataGrid *m_grid = nullptr;
     DataBinder *m_detail = nullptr;
-    bool m_placed = false;
 };
 
 // Shows the bookings of the place on which `places` stands, modally, and

@@ -1,5 +1,7 @@
 #include "PeriodDialog.h"
 
+#include "WindowPlacement.h"
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -83,6 +85,7 @@ Tfrm_Idoszak::Tfrm_Idoszak(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Idoszak"));
     setWindowTitle(QStringLiteral("Időszak megadása"));
+    placeOnFirstShow(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     // The month by its Hungarian name, whatever the process locale is.
@@ -118,11 +121,6 @@ Tfrm_Idoszak::Tfrm_Idoszak(QWidget *parent) : QDialog(parent)
 void Tfrm_Idoszak::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
-    }
     m_from->setFocus(Qt::OtherFocusReason);
 }
 

@@ -25,7 +25,6 @@ protected:
 private:
     QDateEdit *m_from;
     QDateEdit *m_to;
-    bool m_placed = false;
 };
 
 // Asks for a period starting from `from` and `to`. True with both set to the

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "Maintenance.h"
 #include "Version.h"
+#include "WindowPlacement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,6 +89,7 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget *parent)
 {
     setObjectName(QStringLiteral("frm_Upd_Main"));
     setWindowTitle(QStringLiteral("Lodrin program adatbázis karbantartás V") + QString::fromLatin1(kVersion));
+    placeOnFirstShow(this);
     setFixedSize(601, 262);
     buildControls();
 
@@ -96,8 +98,6 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget *parent)
     m_path->setText(ini.readString(QStringLiteral("Database"), QStringLiteral("Path"),
                                    QDir::toNativeSeparators(defaultDataFolder())));
 
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
     m_path->setFocus();
 }
 

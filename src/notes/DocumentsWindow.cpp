@@ -1,6 +1,7 @@
 #include "DocumentsWindow.h"
 
 #include "PlaceWindowParts.h"
+#include "WindowPlacement.h"
 
 #include <QToolBar>
 
@@ -29,6 +30,7 @@ Tfrm_Megj::Tfrm_Megj(Database &db, Table &places, int placeKey, QWidget *parent)
 {
     setObjectName(QStringLiteral("frm_Megj"));
     setWindowTitle(QStringLiteral("Csatolt dokumentumok"));
+    placeOnFirstShow(this, Placement::CentredOverOwner);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(560, 400);
 
@@ -142,13 +144,6 @@ bool Tfrm_Megj::eventFilter(QObject *watched, QEvent *event)
 void Tfrm_Megj::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        const QRect over = parentWidget() ? parentWidget()->window()->geometry()
-                                          : (screen() ? screen()->availableGeometry() : QRect());
-        if (over.isValid())
-            move(over.center() - rect().center());
-    }
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

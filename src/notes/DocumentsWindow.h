@@ -42,7 +42,6 @@ private:
     Table *m_links;
     DataGrid *m_grid = nullptr;
     QLabel *m_path = nullptr;
-    bool m_placed = false;
 };
 
 // Shows the documents of the place on which `places` stands, modally, and

@@ -1,6 +1,7 @@
 #include "NoteEditor.h"
 
 #include "PlaceWindowParts.h"
+#include "WindowPlacement.h"
 
 #include "DataBinder.h"
 #include "Dialogs.h"
@@ -30,6 +31,7 @@ Tfrm_Megjegyzes_Szerkeszt::Tfrm_Megjegyzes_Szerkeszt(Table &notes, Table &places
 {
     setObjectName(QStringLiteral("frm_Megjegyzes_Szerkeszt"));
     setWindowTitle(QStringLiteral("Megjegyzés szerkesztés"));
+    placeOnFirstShow(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(560, 420);
 
@@ -119,11 +121,6 @@ void Tfrm_Megjegyzes_Szerkeszt::confirm()
 void Tfrm_Megjegyzes_Szerkeszt::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
-    }
     m_date->setFocus(Qt::OtherFocusReason);
 }
 

@@ -44,7 +44,6 @@ private:
     QDateEdit *m_date = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     QMenu *m_memoMenu = nullptr;
-    bool m_placed = false;
 };
 
 // Adds a note, dated today, for the place `placeKey` to `notes`, or edits

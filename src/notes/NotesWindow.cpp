@@ -2,6 +2,7 @@
 
 #include "NotesReport.h"
 #include "PlaceWindowParts.h"
+#include "WindowPlacement.h"
 
 #include <QToolBar>
 
@@ -27,6 +28,7 @@ Tfrm_Megjegyzes::Tfrm_Megjegyzes(Database &db, Table &places, int placeKey, QWid
 {
     setObjectName(QStringLiteral("frm_Megjegyzes"));
     setWindowTitle(QStringLiteral("Megjegyzések"));
+    placeOnFirstShow(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(620, 480);
 
@@ -120,11 +122,6 @@ void Tfrm_Megjegyzes::deleteNote()
 void Tfrm_Megjegyzes::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
-    }
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

@@ -40,7 +40,6 @@ private:
     int m_placeKey;
     Table *m_notes;
     DataGrid *m_grid = nullptr;
-    bool m_placed = false;
 };
 
 // Shows the journal of the place on which `places` stands, modally, and

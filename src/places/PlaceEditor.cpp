@@ -7,6 +7,7 @@
 #include "Look.h"
 #include "PostcodeLookup.h"
 #include "Table.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +31,7 @@ Tfrm_Szerkeszt::Tfrm_Szerkeszt(Table &places, QWidget *parent)
 {
     setObjectName(QStringLiteral("frm_Szerkeszt"));
     setWindowTitle(QStringLiteral("Szerkesztés"));
+    placeOnFirstShow(this, Placement::CentredOverOwner);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     // The combo boxes list the names in key order.
     m_types->open();
@@ -215,8 +217,6 @@ void Tfrm_Szerkeszt::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_pages->setCurrentIndex(0);
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
     findChild<QLineEdit *>(QStringLiteral("ugyfel_nev"))->setFocus();
 }
 

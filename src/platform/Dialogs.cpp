@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "PasswordEcho.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -239,8 +240,7 @@ bool BekerSzoveg(const QString &caption, const QString &prompt, const QString &m
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
 
     dialog.setFixedSize(sx(180), buttonTop + sy(14) + 13);
-    if (QScreen *screen = dialog.screen())
-        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    placeOnFirstShow(&dialog);
     edit->setFocus();
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -1,14 +1,15 @@
 #include "ListWindow.h"
 
-#include "Look.h"
 #include "Application.h"
-#include "DataGrid.h"
 #include "Database.h"
+#include "DataGrid.h"
 #include "Dialogs.h"
 #include "Icons.h"
+#include "Look.h"
 #include "RecordEditor.h"
 #include "Seged.h"
 #include "ShortcutPriority.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -52,6 +53,7 @@ ListWindow::ListWindow(Database &db, ListDescription description, QWidget *paren
 {
     setObjectName(m_desc.objectName);
     setWindowTitle(m_desc.caption);
+    placeOnFirstShow(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(m_desc.size);
     if (!m_desc.indexName.isEmpty())
@@ -228,19 +230,6 @@ void ListWindow::find(const QString &text)
     if (const Located found = m_table->locate(m_desc.findField, text, Table::CaseInsensitive | Table::PartialKey);
         found.isFailed())
         HibaUzenet(found.error(), this);
-}
-
-void ListWindow::setVisible(bool visible)
-{
-    // Sized and placed before it is shown: moved afterwards, it paints again.
-    if (visible && !m_placed) {
-        m_placed = true;
-        if (!testAttribute(Qt::WA_Resized))
-            adjustSize();
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
-    }
-    QDialog::setVisible(visible);
 }
 
 void ListWindow::showEvent(QShowEvent *event)

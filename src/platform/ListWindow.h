@@ -110,9 +110,6 @@ public slots:
     void deleteRow();
     void focusFind();
 
-public:
-    void setVisible(bool visible) override;
-
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -137,7 +134,6 @@ private:
     QAction *m_aElfogad = nullptr;
     QAction *m_aBezar = nullptr;
     bool m_valaszt = false;
-    bool m_placed = false;
 };
 
 } // namespace lodrin

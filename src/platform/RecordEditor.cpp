@@ -1,10 +1,11 @@
 #include "RecordEditor.h"
 
-#include "Look.h"
 #include "DataBinder.h"
 #include "Dialogs.h"
 #include "EditorBehaviour.h"
+#include "Look.h"
 #include "Table.h"
+#include "WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,6 +18,7 @@ RecordEditor::RecordEditor(Table &table, const QString &caption, QWidget *parent
     : QDialog(parent), m_table(table), m_binder(new DataBinder(&table, this))
 {
     setWindowTitle(caption);
+    placeOnFirstShow(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     auto *layout = new QVBoxLayout(this);
@@ -51,11 +53,6 @@ void RecordEditor::storeFailed(const QString &engineMessage)
 void RecordEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
-    }
     if (m_initialFocus)
         m_initialFocus->setFocus(Qt::OtherFocusReason);
 }

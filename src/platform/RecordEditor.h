@@ -52,7 +52,6 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     QPointer<QWidget> m_initialFocus;
-    bool m_placed = false;
 };
 
 } // namespace lodrin

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "EditorBehaviour.h"
 #include "Icons.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -63,6 +64,7 @@ Tfrm_Hatarolt::Tfrm_Hatarolt(Dataset &dataset, const QString &fileName, QWidget 
 {
     setObjectName(QStringLiteral("frm_Hatarolt"));
     setWindowTitle(QStringLiteral("Határolt szöveg export"));
+    placeOnFirstShow(this);
 
     m_separator = new QButtonGroup(this);
     QGroupBox *separators = radioGroup(QStringLiteral("Határoló karakter"), QStringLiteral("RadioGroup2"),
@@ -125,19 +127,6 @@ Tfrm_Hatarolt::Tfrm_Hatarolt(Dataset &dataset, const QString &fileName, QWidget 
 
     // Enter starts the export: only the focus colour of the editor habits.
     EditorBehaviour::install(this, false);
-}
-
-void Tfrm_Hatarolt::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
 }
 
 void Tfrm_Hatarolt::reject()

@@ -25,7 +25,6 @@ public:
     void exportIndit();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void reject() override;
 
 private:
@@ -42,7 +41,6 @@ private:
     QProgressBar *m_progress;
     std::atomic<bool> m_stop{false};
     bool m_running = false;
-    bool m_placed = false;
 };
 
 // Shows the export window modally for `dataset` (a table in its order and

@@ -5,6 +5,7 @@
 #include "FilterText.h"
 #include "Icons.h"
 #include "Table.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -54,6 +55,7 @@ Tfrm_Szur::Tfrm_Szur(Database &db, QWidget *parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frm_Szur"));
     setWindowTitle(QStringLiteral("Szűrés"));
+    placeOnFirstShow(this);
 
     m_useType = captionLeftBox(QStringLiteral("Típus"), QStringLiteral("CheckBox2"), this);
     m_typeName = nameBox(QStringLiteral("Edit2"), this);
@@ -99,13 +101,8 @@ Tfrm_Szur::Tfrm_Szur(Database &db, QWidget *parent) : QDialog(parent), m_db(db)
 void Tfrm_Szur::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
-        }
+    if (!m_focused) {
+        m_focused = true;
         m_useType->setFocus(Qt::OtherFocusReason);
     }
 }

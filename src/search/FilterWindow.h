@@ -37,7 +37,7 @@ private:
     QCheckBox *m_useArea;
     QLineEdit *m_areaName;
     QCheckBox *m_activeOnly;
-    bool m_placed = false;
+    bool m_focused = false;
 };
 
 // Shows the filter window modally. True, with `filterText` set, when the user

@@ -10,9 +10,6 @@ class Tfrm_Nevjegy : public QDialog
     Q_OBJECT
 public:
     explicit Tfrm_Nevjegy(QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 } // namespace lodrin

@@ -1,5 +1,7 @@
 #include "ReadmeWindow.h"
 
+#include "WindowPlacement.h"
+
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -13,26 +15,21 @@ const char *const kText = R"(FONTOS INFORMÁCIÓK
 
 Lodrin – szálláshelyek és foglalások nyilvántartása
 
-
 Felhasználónév és jelszó
 
 A bejelentkezésnél a felhasználónév és a jelszó is megkülönbözteti a kis- és a nagybetűket: „Kovacs” és „kovacs” két különböző felhasználó, és a jelszót is pontosan úgy kell beírni, ahogyan megadták. Ha a bejelentkezés nem sikerül, először nézze meg, nincs-e bekapcsolva a Caps Lock.
-
 
 Nem hálózati program
 
 A program nem hálózati használatra készült. Egy adatmappán egyszerre csak egy gépen, a programnak egyetlen példánya dolgozzon. Ne tegye az adatmappát olyan megosztott hálózati meghajtóra, amelyet több gép használ egyszerre: az egyszerre végzett módosítások összeakadhatnak, a sorszámok ismétlődhetnek.
 
-
 Több példány egy gépen
 
 A program ugyanarra a gépre több példányban is telepíthető, külön-külön mappába. Minden példány a saját mappájában lévő Lodrin.ini beállításfájlt és az abban megadott saját adatmappát használja, ezért a példányok nem zavarják egymást: így például két cég nyilvántartása vezethető egymás mellett. Minden példányt a saját mappájából indítson; a telepítéskor készülő asztali menübejegyzés is a saját mappájára mutat.
 
-
 Adatmentés
 
 A Rendszer / Adatbázis archiválása menüpont a teljes adatmappát egy ZIP-fájlba menti, alapértelmezésben a program melletti Archiv mappába, a napi dátummal elnevezve. Az archiválás lezárja az adatbázist: a munka folytatásához indítsa újra a programot. A karbantartó program (Lodrin_Upd) csak akkor fusson, amikor a Lodrin nincs elindítva.
-
 
 Rendszerkövetelmények
 
@@ -53,6 +50,7 @@ Tfrm_Readme::Tfrm_Readme(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_Readme"));
     setWindowTitle(QStringLiteral("Fontos információk"));
+    placeOnFirstShow(this);
     resize(600, 460);
     setSizeGripEnabled(true);
 
@@ -70,16 +68,6 @@ Tfrm_Readme::Tfrm_Readme(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(memo);
-}
-
-void Tfrm_Readme::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (QScreen *s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
 }
 
 } // namespace lodrin

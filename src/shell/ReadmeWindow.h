@@ -11,9 +11,6 @@ class Tfrm_Readme : public QDialog
     Q_OBJECT
 public:
     explicit Tfrm_Readme(QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 } // namespace lodrin

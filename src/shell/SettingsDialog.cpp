@@ -3,6 +3,7 @@
 #include "Beall.h"
 #include "EditorBehaviour.h"
 #include "Look.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,6 +20,7 @@ Tfrm_Beallit::Tfrm_Beallit(QWidget *parent)
 {
     setObjectName(QStringLiteral("frm_Beallit"));
     setWindowTitle(QStringLiteral("Beállítások"));
+    placeOnFirstShow(this, Placement::CentredOverOwner);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_city->setObjectName(QStringLiteral("Edit1"));
     m_fullScreen->setObjectName(QStringLiteral("CheckBox1"));
@@ -63,8 +65,6 @@ Tfrm_Beallit::Tfrm_Beallit(QWidget *parent)
 void Tfrm_Beallit::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
     m_city->setFocus();
 }
 

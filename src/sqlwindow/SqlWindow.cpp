@@ -1,7 +1,7 @@
 #include "SqlWindow.h"
 
-#include "DataGrid.h"
 #include "Database.h"
+#include "DataGrid.h"
 #include "Dialogs.h"
 #include "ExportWindow.h"
 #include "Format.h"
@@ -12,6 +12,7 @@
 #include "Schema.h"
 #include "Seged.h"
 #include "ShortcutPriority.h"
+#include "WindowPlacement.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -91,6 +92,7 @@ Tfrm_SQL::Tfrm_SQL(Database &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("frm_SQL"));
     setWindowTitle(QStringLiteral("SQL lekérdezés"));
+    placeOnFirstShow(this, Placement::CentredOverOwner);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     resize(585, 405);
@@ -245,8 +247,6 @@ void Tfrm_SQL::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (QWidget *owner = parentWidget())
-        move(owner->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
     m_editor->setFocus();
 }
 

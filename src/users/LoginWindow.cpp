@@ -4,9 +4,10 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "EditorBehaviour.h"
-#include "PasswordEcho.h"
 #include "Password.h"
+#include "PasswordEcho.h"
 #include "Seged.h"
+#include "WindowPlacement.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -31,6 +32,7 @@ Tfrm_Login::Tfrm_Login(Database &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("frm_Login"));
     setWindowTitle(QStringLiteral("Belépés azonosítás"));
+    placeOnFirstShow(this);
     m_users.setOrderFields({QStringLiteral("felhasznalo")});
 
     m_edtFelhasznalo = new QLineEdit(this);
@@ -89,12 +91,6 @@ Tfrm_Login::~Tfrm_Login() = default;
 void Tfrm_Login::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        if (QScreen *s = screen()) {
-            // The frame, where the platform already knows it, is centred too.
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
-        }
         // Opened once the window is up: a box run from inside the showing
         // would let the platform's first, default size of the window win
         // over its fixed one.
