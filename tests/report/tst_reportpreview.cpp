@@ -8,6 +8,7 @@
 #include "ReportPreview.h"
 #include "ReportRun.h"
 #include "RowSource.h"
+#include "SeamGuard.h"
 
 #include <QFile>
 #include <QLabel>
@@ -58,11 +59,7 @@ private slots:
         DialogSeam::activate();
         ReportSeam::activate(false);
     }
-    void cleanup()
-    {
-        ReportSeam::deactivate();
-        DialogSeam::deactivate();
-    }
+    void cleanup() { test::switchSeamsOff(); }
 
     void showsFirstPageThenTheRest()
     {
