@@ -6,7 +6,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -119,33 +118,6 @@ bool writeHtml(ReportLayout &layout, const QString &path, QString *error)
     out.flush();
     if (out.status() != QTextStream::Ok || !file.commit()) {
         *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-bool printTo(ReportLayout &layout, QPrinter &printer, QString *error)
-{
-    const ReportDescription &d = layout.description();
-    printer.setDocName(d.title);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(d.pageSize, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        *error = QStringLiteral("A nyomtatás nem indítható el: %1").arg(d.title);
-        return false;
-    }
-    PainterCanvas canvas(painter, printer.resolution(), [&printer] { printer.newPage(); });
-    layout.render(canvas);
-    if (const QString failure = layout.failure(); !failure.isEmpty()) {
-        // The job is thrown away: no part of the report reaches the paper.
-        printer.abort();
-        painter.end();
-        *error = failure;
-        return false;
-    }
-    if (!painter.end()) {
-        *error = QStringLiteral("A nyomtatás nem fejeződött be: %1").arg(d.title);
         return false;
     }
     return true;

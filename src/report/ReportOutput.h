@@ -3,8 +3,6 @@
 #include <QImage>
 #include <QString>
 
-class QPrinter;
-
 namespace lodrin::report {
 
 class ReportLayout;
@@ -14,9 +12,6 @@ class ReportLayout;
 // and no partial file is left.
 bool writePdf(ReportLayout &layout, const QString &path, QString *error, int *pages = nullptr);
 bool writeHtml(ReportLayout &layout, const QString &path, QString *error);
-// The pages onto a printer already set up (its document name is the report
-// title; the paper is A4 from its corner).
-bool printTo(ReportLayout &layout, QPrinter &printer, QString *error);
 // Page `index` (from 0) as an image at `dpi`, white paper; null when there is no such page.
 QImage pageImage(ReportLayout &layout, int index, double dpi);
 

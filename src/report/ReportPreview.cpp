@@ -4,7 +4,6 @@
 #include "PageCanvas.h"
 #include "ReportLayout.h"
 #include "ReportOutput.h"
-#include "ReportRun.h"
 
 #include <QAction>
 #include <QElapsedTimer>

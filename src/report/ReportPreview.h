@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ReportPrinting.h"
+
 #include <QDialog>
 #include <QList>
-
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -14,15 +14,6 @@ namespace lodrin::report {
 
 class ReportLayout;
 class PageView;
-
-// A command of one report's preview beside printing and saving (the
-// confirmation's "E-mail"); it gets the preview as the owner of its boxes.
-struct PreviewAction
-{
-    QString name;
-    QString text;
-    std::function<void(QWidget *preview)> run;
-};
 
 // The modal print preview, titled with the report title: page navigation,
 // zoom, print and save as PDF. The first page shows as soon as it is laid

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegisterWindow.h"
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -19,20 +21,21 @@ class Table;
 // detail panel, a quick search in the current order, four orders, a record
 // counter, and the actions (RegisterActions) from which every other window
 // is reached.
-class Tfrm_Main : public QMainWindow
+class Tfrm_Main : public QMainWindow, public RegisterWindow
 {
     Q_OBJECT
 public:
     explicit Tfrm_Main(Database &db, QWidget *parent = nullptr);
     ~Tfrm_Main() override;
 
-    Table &places() const { return *m_tbl; }
-    Database &database() const { return m_db; }
-    QAction *action(const QString &name) const { return m_actions.value(name); }
+    Table &places() const override { return *m_tbl; }
+    Database &database() const override { return m_db; }
+    QAction *action(const QString &name) const override { return m_actions.value(name); }
+    QWidget *widget() override { return this; }
 
     void chooseOrder(QAction *orderAction);
     // Selects the whole quick-search text and puts the focus there.
-    void focusQuickSearch();
+    void focusQuickSearch() override;
     void setVisible(bool visible) override;
 
 protected:

@@ -12,17 +12,20 @@
 #include "HelpCommands.h"
 #include "LabelLayouts.h"
 #include "Labels.h"
-#include "MainWindow.h"
 #include "NewsletterCommand.h"
 #include "NotesReport.h"
 #include "NotesWindow.h"
 #include "PlaceCommands.h"
 #include "PlaceReports.h"
+#include "RegisterWindow.h"
 #include "Seged.h"
 #include "Table.h"
 #include "SettingsDialog.h"
 #include "SqlWindow.h"
 #include "UserAdmin.h"
+
+#include <QAction>
+#include <QWidget>
 
 namespace lodrin {
 namespace {
@@ -34,105 +37,105 @@ const char *const kMasterData = "Törzsadatok";
 const char *const kSystem = "Rendszer";
 const char *const kHelp = "Súgó";
 
-int currentPlace(Tfrm_Main &w)
+int currentPlace(RegisterWindow &w)
 {
     return NullInt(w.places().value(QStringLiteral("ugyfel")));
 }
 
 const RegisterAction kActions[] = {
     {"aUj", "Új sor", kPlaces, "Ins", IconId::New, false,
-     [](Tfrm_Main &w) { newPlace(w.database(), w.places(), &w); }},
-    {"aSzerkeszt", "Szerkeszt", kPlaces, "F2", IconId::Edit, false, [](Tfrm_Main &w) { editPlace(w.places(), &w); }},
-    {"aTorol", "Töröl", kPlaces, "Ctrl+Del", IconId::Delete, false, [](Tfrm_Main &w) { deletePlace(w.places(), &w); }},
-    {"aFrissit", "Frissít", kPlaces, "F5", IconId::Refresh, false, [](Tfrm_Main &w) { refreshPlaces(w.places(), &w); }},
-    {"aKeres", "Keresés", kPlaces, "Ctrl+F", IconId::Search, false, [](Tfrm_Main &w) { w.focusQuickSearch(); }},
+     [](RegisterWindow &w) { newPlace(w.database(), w.places(), w.widget()); }},
+    {"aSzerkeszt", "Szerkeszt", kPlaces, "F2", IconId::Edit, false, [](RegisterWindow &w) { editPlace(w.places(), w.widget()); }},
+    {"aTorol", "Töröl", kPlaces, "Ctrl+Del", IconId::Delete, false, [](RegisterWindow &w) { deletePlace(w.places(), w.widget()); }},
+    {"aFrissit", "Frissít", kPlaces, "F5", IconId::Refresh, false, [](RegisterWindow &w) { refreshPlaces(w.places(), w.widget()); }},
+    {"aKeres", "Keresés", kPlaces, "Ctrl+F", IconId::Search, false, [](RegisterWindow &w) { w.focusQuickSearch(); }},
     {"aKeres2", "Részletes keresés", kPlaces, "Ctrl+T", IconId::DetailSearch, false,
-     [](Tfrm_Main &w) {
+     [](RegisterWindow &w) {
          if (w.places().isOpen())
-             KeresNyit(w.places(), w.frameGeometry().bottomRight(), &w);
+             KeresNyit(w.places(), w.widget()->frameGeometry().bottomRight(), w.widget());
      }},
     {"aSzakSzur", "Szűrés", kPlaces, "Ctrl+S", IconId::Filter, false,
-     [](Tfrm_Main &w) {
+     [](RegisterWindow &w) {
          // The mark follows the table: a cancelled dialog leaves it as it was.
-         const bool filtered = SzuresValtas(w.places(), w.database(), &w);
+         const bool filtered = SzuresValtas(w.places(), w.database(), w.widget());
          w.action(QStringLiteral("aSzakSzur"))->setChecked(filtered);
      },
      nullptr, false, true},
     {"aLevelNeki", "Levelet neki...", kPlaces, "Ctrl+L", IconId::Mail, false,
-     [](Tfrm_Main &w) { writeToContact(w.places(), &w); }},
+     [](RegisterWindow &w) { writeToContact(w.places(), w.widget()); }},
     {"aExcelbe", "Excelbe", kPlaces, "Ctrl+E", std::nullopt, false,
-     [](Tfrm_Main &w) { HataroltExport(w.places(), QStringLiteral("Lodrin.csv"), &w); }},
-    {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](Tfrm_Main &w) { w.close(); }, nullptr, true},
+     [](RegisterWindow &w) { HataroltExport(w.places(), QStringLiteral("Lodrin.csv"), w.widget()); }},
+    {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](RegisterWindow &w) { w.widget()->close(); }, nullptr, true},
     {"aCsatolt", "Csatolt dokumentumok", kPlaces, "F3", IconId::Attach, true,
-     [](Tfrm_Main &w) { showAttachedDocuments(w.database(), w.places(), &w); }},
+     [](RegisterWindow &w) { showAttachedDocuments(w.database(), w.places(), w.widget()); }},
     {"aMegjegyzes", "Megjegyzések", kPlaces, "Ctrl+M", IconId::Notes, true,
-     [](Tfrm_Main &w) { MegjegyzesNyit(w.database(), w.places(), &w); }},
+     [](RegisterWindow &w) { MegjegyzesNyit(w.database(), w.places(), w.widget()); }},
     {"aMegjegyzesUj", "Új megjegyzés", kPlaces, "Ctrl+Shift+M", std::nullopt, true,
-     [](Tfrm_Main &w) { addQuickNote(w.database(), w.places(), &w); }},
+     [](RegisterWindow &w) { addQuickNote(w.database(), w.places(), w.widget()); }},
 
     {"aCimke", "Címke nyomtatás", kPlaces, "", IconId::Label, false,
-     [](Tfrm_Main &w) { CimkeValasztNyomtat(w.database(), w.places(), &w); }},
+     [](RegisterWindow &w) { CimkeValasztNyomtat(w.database(), w.places(), w.widget()); }},
 
     {"aTeljes", "Teljes lista (név szerint)", kPrints, "Ctrl+P", IconId::Print, false,
-     [](Tfrm_Main &w) { TeljesListaNyomtat(w.database(), w.places(), true, &w); }, "Teljes lista"},
+     [](RegisterWindow &w) { TeljesListaNyomtat(w.database(), w.places(), true, w.widget()); }, "Teljes lista"},
     {"aNyomtatKep", "Teljes lista (név szerint)", kPrints, "Ctrl+K", IconId::Print, false,
-     [](Tfrm_Main &w) { TeljesListaNyomtat(w.database(), w.places(), false, &w); }},
+     [](RegisterWindow &w) { TeljesListaNyomtat(w.database(), w.places(), false, w.widget()); }},
     // The data sheet and the notes print also without a current place: key 0
     // gives a page with the header and footer only.
     {"aNyomtat", "Adatlap", kPrints, "Shift+Ctrl+P", IconId::Print, false,
-     [](Tfrm_Main &w) { AdatlapNyomtat(w.database(), w.places(), currentPlace(w), true, &w); }, "Nyomtat (Adatlap)"},
+     [](RegisterWindow &w) { AdatlapNyomtat(w.database(), w.places(), currentPlace(w), true, w.widget()); }, "Nyomtat (Adatlap)"},
     {"aAdatlap", "Adatlap", kPrints, "Shift+Ctrl+K", IconId::Print, false,
-     [](Tfrm_Main &w) { AdatlapNyomtat(w.database(), w.places(), currentPlace(w), false, &w); }},
+     [](RegisterWindow &w) { AdatlapNyomtat(w.database(), w.places(), currentPlace(w), false, w.widget()); }},
 
     {"aNyomMegjegyzes", "Megjegyzések", kPrints, "", std::nullopt, false,
-     [](Tfrm_Main &w) { MegjegyzesNyomtat(w.database(), currentPlace(w), false, &w); }},
+     [](RegisterWindow &w) { MegjegyzesNyomtat(w.database(), currentPlace(w), false, w.widget()); }},
 
     {"aFoglalas", "Foglalások", kTools, "F4", IconId::Bookings, true,
-     [](Tfrm_Main &w) { FoglalNyit(w.database(), w.places(), &w); }},
+     [](RegisterWindow &w) { FoglalNyit(w.database(), w.places(), w.widget()); }},
     {"aZiradadu", "Hírlevél adatbázis generálás", kTools, "", IconId::Newsletter, false,
-     [](Tfrm_Main &w) { buildNewsletterList(w.database(), &w); }},
+     [](RegisterWindow &w) { buildNewsletterList(w.database(), w.widget()); }},
 
     {"aTorzsTerulet", "Területek", kMasterData, "", std::nullopt, false,
-     [](Tfrm_Main &w) { TorzsTeruletNyit(w.database(), -1, false, &w); }},
+     [](RegisterWindow &w) { TorzsTeruletNyit(w.database(), -1, false, w.widget()); }},
     // The menu item reads differently from the action's own caption, kept as its hint.
     {"aTorzsTipus", "Szálláshely típusok", kMasterData, "", std::nullopt, false,
-     [](Tfrm_Main &w) { TorzsTipusNyit(w.database(), -1, false, &w); }, "Ügyfél típusok"},
+     [](RegisterWindow &w) { TorzsTipusNyit(w.database(), -1, false, w.widget()); }, "Ügyfél típusok"},
     {"aTorzsFizmod", "Fizetési módok", kMasterData, "", std::nullopt, false,
-     [](Tfrm_Main &w) { TorzsFiztipNyit(w.database(), -1, false, &w); }},
+     [](RegisterWindow &w) { TorzsFiztipNyit(w.database(), -1, false, w.widget()); }},
     {"aTorzsMegrendelo", "Megrendelők", kMasterData, "", std::nullopt, false,
-     [](Tfrm_Main &w) { TorzsFoglaloNyit(w.database(), -1, false, &w); }},
+     [](RegisterWindow &w) { TorzsFoglaloNyit(w.database(), -1, false, w.widget()); }},
     {"aTorzsCimke", "Címkék", kMasterData, "", IconId::Label, false,
-     [](Tfrm_Main &w) {
+     [](RegisterWindow &w) {
          LabelLayout layout;
-         TorzsCimkeNyit(w.database(), QString(), false, layout, &w);
+         TorzsCimkeNyit(w.database(), QString(), false, layout, w.widget());
      }},
 
-    {"aFelhaszn", "Felhasználók", kSystem, "", IconId::Users, false, [](Tfrm_Main &w) { FelhasznaloNyit(w.database(), &w); }},
+    {"aFelhaszn", "Felhasználók", kSystem, "", IconId::Users, false, [](RegisterWindow &w) { FelhasznaloNyit(w.database(), w.widget()); }},
     {"aSQL", "Szabad lekérdezés", kSystem, "", std::nullopt, false,
-     [](Tfrm_Main &w) { SzabadLekerdezesNyit(w.database(), &w); }},
+     [](RegisterWindow &w) { SzabadLekerdezesNyit(w.database(), w.widget()); }},
     {"aBeallit", "Beállítások", kSystem, "", IconId::Settings, false,
-     [](Tfrm_Main &w) {
-         Tfrm_Beallit dialog(&w);
+     [](RegisterWindow &w) {
+         Tfrm_Beallit dialog(w.widget());
          dialog.exec();
      }, nullptr, true},
     // Every printout heads with the agency's own data, so it has an editor.
     {"aTulajdonos", "Iroda adatai", kSystem, "", IconId::Settings, false,
-     [](Tfrm_Main &w) { TulajdonosSzerkeszt(w.database(), &w); }, "Az iroda adatai"},
+     [](RegisterWindow &w) { TulajdonosSzerkeszt(w.database(), w.widget()); }, "Az iroda adatai"},
     // Archiving again once the database is closed is harmless: it packs files only.
     {"aArchival", "Adatbázis archiválása", kSystem, "", std::nullopt, false,
-     [](Tfrm_Main &w) { archiveDatabase(w.database(), &w); }, nullptr, true},
+     [](RegisterWindow &w) { archiveDatabase(w.database(), w.widget()); }, nullptr, true},
 
-    {"aSugo", "Súgó", kHelp, "F1", IconId::Help, false, [](Tfrm_Main &w) { openHelp(&w); }, nullptr, true},
+    {"aSugo", "Súgó", kHelp, "F1", IconId::Help, false, [](RegisterWindow &w) { openHelp(w.widget()); }, nullptr, true},
     {"aDoksi", "Program dokumentáció (pdf)", kHelp, "", std::nullopt, false,
-     [](Tfrm_Main &w) { openDocumentation(&w); }, nullptr, true},
-    {"aFontos", "Fontos információk", kHelp, "Ctrl+F1", IconId::Important, false, [](Tfrm_Main &w) { showReadme(&w); },
+     [](RegisterWindow &w) { openDocumentation(w.widget()); }, nullptr, true},
+    {"aFontos", "Fontos információk", kHelp, "Ctrl+F1", IconId::Important, false, [](RegisterWindow &w) { showReadme(w.widget()); },
      nullptr, true},
-    {"aLevel", "Levélküldés Zemlarnak", kHelp, "", IconId::Mail, false, [](Tfrm_Main &w) { writeToMaker(&w); }, nullptr,
+    {"aLevel", "Levélküldés Zemlarnak", kHelp, "", IconId::Mail, false, [](RegisterWindow &w) { writeToMaker(w.widget()); }, nullptr,
      true},
-    {"aHonlap", "Zemlar honlapja", kHelp, "", IconId::Web, false, [](Tfrm_Main &w) { openMakerPage(&w); }, nullptr, true},
+    {"aHonlap", "Zemlar honlapja", kHelp, "", IconId::Web, false, [](RegisterWindow &w) { openMakerPage(w.widget()); }, nullptr, true},
     {"aDeziveva", "Újdonságok az Interneten", kHelp, "", IconId::News, false,
-     [](Tfrm_Main &w) { startNewsProgram(&w); }, nullptr, true},
-    {"aNevjegy", "Névjegy", kHelp, "Alt+F1", std::nullopt, false, [](Tfrm_Main &w) { showAbout(&w); }, nullptr, true},
+     [](RegisterWindow &w) { startNewsProgram(w.widget()); }, nullptr, true},
+    {"aNevjegy", "Névjegy", kHelp, "Alt+F1", std::nullopt, false, [](RegisterWindow &w) { showAbout(w.widget()); }, nullptr, true},
 };
 
 } // namespace

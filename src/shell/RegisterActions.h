@@ -8,7 +8,7 @@
 
 namespace lodrin {
 
-class Tfrm_Main;
+class RegisterWindow;
 
 // One action of the register window, as a row of the table below. Its
 // caption is also its hint unless `hint` says otherwise.
@@ -22,7 +22,7 @@ struct RegisterAction
     // Acts on the current place: off while the register is closed, empty or
     // in the middle of an edit.
     bool needsPlace;
-    void (*run)(Tfrm_Main &window);
+    void (*run)(RegisterWindow &window);
     const char *hint = nullptr;
     // Still of use once the database is closed (after an archive); any other
     // action then only says that it is closed.

@@ -5,6 +5,7 @@
 
 #include "BookingList.h"
 #include "GuiTest.h"
+#include "SeamGuard.h"
 #include "Table.h"
 #include "TestStore.h"
 
@@ -24,9 +25,15 @@ inline const QString kChooser = QStringLiteral("frm_TorzsFoglalo");
 
 // A fresh store per test with a few places, bookers, payment modes and
 // bookings, and the register's cursor over the places as the main window
-// opens it.
-class BookingFixture
+// opens it; every seam is off again after each test.
+class BookingFixture : public QObject
 {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
+
 protected:
     // Places: 1 with totals and no bookings, 2 with three bookings (41 to 43;
     // 42 has blank amounts), 3 with blank totals and no bookings.
@@ -62,10 +69,9 @@ protected:
 
     void tearDown()
     {
-        stopWaiting();
         m_places.reset();
         m_store.reset();
-        DialogSeam::deactivate();
+        switchSeamsOff();
     }
 
     // Opens the list of `place` and runs `drive` in it.

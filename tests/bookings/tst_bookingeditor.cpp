@@ -18,13 +18,11 @@
 using namespace lodrin;
 using namespace lodrin::test;
 
-class TestBookingEditor : public QObject, public BookingFixture
+class TestBookingEditor : public BookingFixture
 {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(setUp()); }
-    void cleanup() { tearDown(); }
 
     void chargesWorkedOutOnLeaving_data();
     void chargesWorkedOutOnLeaving();

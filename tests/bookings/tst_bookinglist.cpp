@@ -18,13 +18,11 @@
 using namespace lodrin;
 using namespace lodrin::test;
 
-class TestBookingList : public QObject, public BookingFixture
+class TestBookingList : public BookingFixture
 {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(setUp()); }
-    void cleanup() { tearDown(); }
 
     void listShowsThePlaceBookings();
     void totalsFollowNewEditAndDelete();

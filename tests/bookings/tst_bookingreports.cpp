@@ -53,7 +53,7 @@ const QStringList kPeriodRows{
 
 } // namespace
 
-class TestBookingReports : public QObject, public BookingFixture
+class TestBookingReports : public BookingFixture
 {
     Q_OBJECT
 
@@ -65,11 +65,6 @@ private slots:
         QVERIFY(m_store->exec(kPeriodRows));
         ReportSeam::activate();
         ReportSeam::takeRuns();
-    }
-    void cleanup()
-    {
-        ReportSeam::deactivate();
-        tearDown();
     }
 
     // The booking list proposes a month back from today, clipped to the

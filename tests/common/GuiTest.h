@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "ListWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -111,6 +112,25 @@ inline QWidget *activeModal()
         (void)QTest::qWaitForWindowActive(modal);
     }
     return modal;
+}
+
+// ---- Actions ---------------------------------------------------------------
+
+// Triggers `action` as the user would. A disabled action's trigger() does
+// nothing, and a test would then check what never ran: so a missing or
+// disabled action fails the test, named (`name`, else its object name).
+inline void trigger(QAction *action, const QString &name = {})
+{
+    QVERIFY2(action, qPrintable(QStringLiteral("no action %1").arg(name)));
+    const QString shown = name.isEmpty() ? action->objectName() : name;
+    QVERIFY2(action->isEnabled(), qPrintable(QStringLiteral("action %1 is disabled").arg(shown)));
+    action->trigger();
+}
+
+// The same for the action named `name` among the children of `owner`.
+inline void trigger(const QObject *owner, const QString &name)
+{
+    trigger(owner->findChild<QAction *>(name), name);
 }
 
 // ---- Keys and typing -------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "MaintenanceWindow.h"
 #include "ParadoxWriter.h"
+#include "SeamGuard.h"
 #include "Seged.h"
 #include "StoreDamage.h"
 #include "TestStore.h"
@@ -86,7 +87,7 @@ void TestMaintenanceWindow::init()
 void TestMaintenanceWindow::cleanup()
 {
     m_window.reset();
-    DialogSeam::deactivate();
+    test::switchSeamsOff();
     m_program.reset();
 }
 

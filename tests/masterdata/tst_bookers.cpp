@@ -4,6 +4,7 @@
 
 #include "BookersRegister.h"
 #include "GuiTest.h"
+#include "SeamGuard.h"
 #include "TestStore.h"
 
 #include "Beall.h"
@@ -58,7 +59,7 @@ void TestBookers::init()
 void TestBookers::cleanup()
 {
     m_store.reset();
-    DialogSeam::deactivate();
+    switchSeamsOff();
 }
 
 QVariant TestBookers::stored(int key, const QString &field)

@@ -5,6 +5,7 @@
 
 #include "CodeLists.h"
 #include "GuiTest.h"
+#include "SeamGuard.h"
 #include "StoreLock.h"
 #include "TestStore.h"
 
@@ -119,7 +120,7 @@ void TestCodeLists::init()
 void TestCodeLists::cleanup()
 {
     m_store.reset();
-    DialogSeam::deactivate();
+    switchSeamsOff();
 }
 
 void TestCodeLists::addMemberRows()

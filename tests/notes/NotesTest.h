@@ -6,6 +6,7 @@
 
 #include "GuiTest.h"
 #include "Launcher.h"
+#include "SeamGuard.h"
 #include "Table.h"
 #include "TestStore.h"
 
@@ -13,8 +14,14 @@
 
 namespace lodrin::test {
 
-class NotesFixture
+class NotesFixture : public QObject
 {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
+
 protected:
     // Place 1 with two notes (the newer first in the journal), place 2 with
     // none of its own.
@@ -41,11 +48,9 @@ protected:
 
     void tearDown()
     {
-        stopWaiting();
         m_places.reset();
         m_store.reset();
-        DialogSeam::deactivate();
-        LauncherSeam::clear();
+        switchSeamsOff();
     }
 
     bool standOn(int place) { return bool(m_places->locate(QStringLiteral("ugyfel"), place)); }

@@ -38,7 +38,7 @@ QString pathShown(QWidget *window)
 
 } // namespace
 
-class TestDocuments : public QObject, public NotesFixture
+class TestDocuments : public NotesFixture
 {
     Q_OBJECT
 
@@ -50,8 +50,6 @@ class TestDocuments : public QObject, public NotesFixture
     }
 
 private slots:
-    void init() { QVERIFY(setUp()); }
-    void cleanup() { tearDown(); }
 
     void attachStoresTheLinkAtOnce();
     void secondAttachToOnePlaceIsRefused();

@@ -45,14 +45,12 @@ QDateEdit *picker(QDialog *editor)
 
 } // namespace
 
-class TestJournal : public QObject, public NotesFixture
+class TestJournal : public NotesFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { report::registerReportFonts(); }
-    void init() { QVERIFY(setUp()); }
-    void cleanup() { tearDown(); }
 
     void listsThePlaceNotesNewestFirst();
     void newNoteTakesItsPlaceInTheOrder_data();
@@ -163,7 +161,7 @@ void TestJournal::editStoresWhatWasTypedAndKeepsTheDate()
             press(Qt::Key_End, Qt::ControlModifier);
             type(QStringLiteral(" Szilveszterkor nyitva."));
             // "Elfogad" with the focus still in the memo.
-            editor->findChild<QAction *>(QStringLiteral("aElfogad"))->trigger();
+            trigger(editor, QStringLiteral("aElfogad"));
         });
         doubleClickRow(journal, 1);
     });
@@ -196,7 +194,7 @@ void TestJournal::closingLeavesTheNoteAsItWas()
             if (how == "Esc")
                 press(Qt::Key_Escape);
             else if (how == "Bezár")
-                editor->findChild<QAction *>(QStringLiteral("aBezar"))->trigger();
+                trigger(editor, QStringLiteral("aBezar"));
             else
                 editor->close();
         });
@@ -281,14 +279,14 @@ void TestJournal::editorKeysFocusAndEditActions()
             afterTyping = state();
             press(Qt::Key_A, Qt::ControlModifier);
             withSelection = state();
-            editor->findChild<QAction *>(QStringLiteral("actCut"))->trigger();
+            trigger(editor, QStringLiteral("actCut"));
             shortText = rovid->text();
             press(Qt::Key_Return);
             focusPath << focusName();
             memoHighlighted = memo->palette().color(QPalette::Base) == EditorBehaviour::highlightColor();
             type(QStringLiteral("x"));
             press(Qt::Key_Return); // a new line, not the next control
-            editor->findChild<QAction *>(QStringLiteral("actPaste"))->trigger();
+            trigger(editor, QStringLiteral("actPaste"));
             focusPath << focusName();
             memoText = memo->toPlainText();
             press(Qt::Key_Escape);

@@ -7,6 +7,7 @@
 #include "GuiTest.h"
 #include "MainWindow.h"
 #include "NotesWindow.h"
+#include "SeamGuard.h"
 #include "Seged.h"
 #include "Table.h"
 #include "TestStore.h"
@@ -56,10 +57,9 @@ private slots:
 
     void cleanup()
     {
-        stopWaiting();
         m_window.reset();
         m_store.reset();
-        DialogSeam::deactivate();
+        switchSeamsOff();
     }
 
     void quickNoteIsInTheJournalNextTime();

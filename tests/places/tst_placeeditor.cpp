@@ -2,6 +2,7 @@
 #include "Beall.h"
 #include "Dialogs.h"
 #include "PlaceEditor.h"
+#include "SeamGuard.h"
 #include "Table.h"
 #include "TestStore.h"
 
@@ -68,7 +69,7 @@ private slots:
         m_editor.reset();
         m_places.reset();
         m_store.reset();
-        DialogSeam::deactivate();
+        test::switchSeamsOff();
     }
 
     void postcodeFillsOnlyAnEmptyOrDefaultCity_data()

@@ -9,6 +9,7 @@
 #include "ReportPreview.h"
 #include "ReportRun.h"
 #include "RowSource.h"
+#include "SeamGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,11 +72,7 @@ private slots:
         DialogSeam::activate();
         ReportSeam::activate(false);
     }
-    void cleanup()
-    {
-        ReportSeam::deactivate();
-        DialogSeam::deactivate();
-    }
+    void cleanup() { test::switchSeamsOff(); }
 
     void showsFirstPageThenTheRest()
     {

@@ -3,6 +3,7 @@
 
 #include "AgencyEditor.h"
 #include "GuiTest.h"
+#include "SeamGuard.h"
 #include "TestStore.h"
 
 #include <QPushButton>
@@ -23,9 +24,8 @@ private slots:
     }
     void cleanup()
     {
-        stopWaiting();
         m_store.reset();
-        DialogSeam::deactivate();
+        switchSeamsOff();
     }
 
     void fillsInTheOneRow_data()

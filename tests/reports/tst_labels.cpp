@@ -7,6 +7,7 @@
 #include "Labels.h"
 #include "RegisterFixture.h"
 #include "ReportFonts.h"
+#include "SeamGuard.h"
 
 #include <QPushButton>
 
@@ -30,10 +31,8 @@ private slots:
     }
     void cleanup()
     {
-        stopWaiting();
         m_store.reset();
-        ReportSeam::deactivate();
-        DialogSeam::deactivate();
+        switchSeamsOff();
     }
 
     // The last matching step wins; a height exactly on a threshold takes the step above.
@@ -196,7 +195,7 @@ private slots:
             if (accept)
                 press(Qt::Key_Return);
             else
-                listOf(list)->aBezar()->trigger();
+                trigger(listOf(list)->aBezar());
         });
         QCOMPARE(CimkeValasztNyomtat(m_store->db, *places, nullptr), accept);
         QCOMPARE(current, QStringLiteral("A nagy"));

@@ -8,6 +8,7 @@
 #include "ReportBoxes.h"
 #include "ReportFonts.h"
 #include "ReportParts.h"
+#include "SeamGuard.h"
 
 using namespace lodrin;
 using namespace lodrin::test;
@@ -31,8 +32,7 @@ private slots:
     void cleanup()
     {
         m_store.reset();
-        ReportSeam::deactivate();
-        DialogSeam::deactivate();
+        switchSeamsOff();
     }
 
     void dataSheetOfOnePlace()

@@ -5,6 +5,7 @@
 #include "EditorBehaviour.h"
 #include "ExportWindow.h"
 #include "GuiTest.h"
+#include "SeamGuard.h"
 #include "SearchTest.h"
 
 #include <QProgressBar>
@@ -58,11 +59,9 @@ void TestExportWindow::init()
 
 void TestExportWindow::cleanup()
 {
-    stopWaiting();
     m_places.reset();
     m_store.reset();
-    DialogSeam::takeShown();
-    DialogSeam::deactivate();
+    switchSeamsOff();
 }
 
 void TestExportWindow::controlsAndMissingName()

@@ -5,6 +5,7 @@
 #include "FilterText.h"
 #include "FilterWindow.h"
 #include "GuiTest.h"
+#include "SeamGuard.h"
 #include "SearchTest.h"
 
 #include <QCheckBox>
@@ -47,10 +48,8 @@ void TestFilterWindow::init()
 
 void TestFilterWindow::cleanup()
 {
-    stopWaiting();
     m_store.reset();
-    DialogSeam::takeShown();
-    DialogSeam::deactivate();
+    switchSeamsOff();
 }
 
 QPair<bool, QString> TestFilterWindow::runFilter(const std::function<void(QDialog *)> &drive)

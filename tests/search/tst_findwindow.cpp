@@ -3,6 +3,7 @@
 
 #include "FindWindow.h"
 #include "GuiTest.h"
+#include "SeamGuard.h"
 #include "SearchTest.h"
 
 #include <QButtonGroup>
@@ -41,11 +42,9 @@ void TestFindWindow::init()
 
 void TestFindWindow::cleanup()
 {
-    stopWaiting();
     m_places.reset();
     m_store.reset();
-    DialogSeam::takeShown();
-    DialogSeam::deactivate();
+    switchSeamsOff();
 }
 
 void TestFindWindow::sitsInTheCorner()

@@ -110,7 +110,7 @@ private slots:
             QTest::keyClicks(name, "Napfeny Panzio");
             QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
         });
-        m_window->action(QStringLiteral("aUj"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aUj"));
         QCOMPARE(tbl().recordCount(), 1);
         QCOMPARE(tbl().value(QStringLiteral("sorszam")).toInt(), 1);
         QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Napfeny Panzio"));
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(m_store->exec(places({{QStringLiteral("Alma"), QStringLiteral("I")}})));
         open();
         test::whenModal([](QWidget *editor) { QTest::keyClick(editor, Qt::Key_Escape); });
-        m_window->action(QStringLiteral("aUj"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aUj"));
         QCOMPARE(m_store->scalar(QStringLiteral("SELECT count(*) FROM ugyfel")).toInt(), 1);
         QVERIFY(!tbl().isEditing());
 
@@ -137,7 +137,7 @@ private slots:
             number = tbl().value(QStringLiteral("sorszam")).toInt();
             QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
         });
-        m_window->action(QStringLiteral("aUj"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aUj"));
         QCOMPARE(number, 2);
     }
 
@@ -160,7 +160,7 @@ private slots:
             }
         };
         test::whenModal(step);
-        m_window->action(QStringLiteral("aUj"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aUj"));
         QCOMPARE(opened, 2);
         const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
         QCOMPARE(shown.size(), 1);
@@ -176,7 +176,7 @@ private slots:
             QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("ugyfel_nev")), "Uj");
             QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
         });
-        m_window->action(QStringLiteral("aSzerkeszt"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aSzerkeszt"));
         QCOMPARE(m_store->scalar(QStringLiteral("SELECT count(*) FROM ugyfel WHERE sorszam IS NULL AND aktiv IS NULL")).toInt(), 1);
     }
 
@@ -186,10 +186,10 @@ private slots:
         QVERIFY(m_store->exec(QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel) SELECT 1, ugyfel FROM ugyfel WHERE sorszam = 1")));
         open();
         DialogSeam::queueAnswer(false);
-        m_window->action(QStringLiteral("aTorol"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aTorol"));
         QCOMPARE(tbl().recordCount(), 2);
         DialogSeam::queueAnswer(true);
-        m_window->action(QStringLiteral("aTorol"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aTorol"));
         QCOMPARE(tbl().recordCount(), 1);
         QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Barack"));
         const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
@@ -229,7 +229,7 @@ private slots:
             // Another program holds the store.
             test::StoreLock lock(*m_store);
             QVERIFY(lock.isLocked());
-            m_window->action(QStringLiteral("aSorrendNev"))->trigger();
+            test::trigger(m_window.get(), QStringLiteral("aSorrendNev"));
         }
         const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
         QCOMPARE(shown.size(), 1);
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(tbl().currentIndex(), 1);
         QCOMPARE(Beall().SorrendMezo, QStringLiteral("sorszam"));
         // Once the store is free, the order changes.
-        m_window->action(QStringLiteral("aSorrendNev"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aSorrendNev"));
         QCOMPARE(panel(1), QStringLiteral("Sorrend: Szálláshely"));
         QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("A"));
     }
@@ -367,12 +367,12 @@ private slots:
             return true;
         });
         open();
-        m_window->action(QStringLiteral("aLevelNeki"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aLevelNeki"));
         auto *mail = m_window->findChild<QLabel *>(QStringLiteral("lnk_kapcs_emil"));
         emit mail->linkActivated(QStringLiteral("#"));
         QCOMPARE(launched, QStringList({QStringLiteral("mailto:info@napfeny.hu"), QStringLiteral("mailto:info@napfeny.hu")}));
         tbl().next();
-        m_window->action(QStringLiteral("aLevelNeki"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aLevelNeki"));
         QCOMPARE(launched.size(), 2);
         QCOMPARE(DialogSeam::takeShown().first().text, QStringLiteral("Nincs E-Mail cím megadva."));
 
@@ -453,7 +453,7 @@ private slots:
         QVERIFY(tbl().refresh());
         QVERIFY(m_window->action(QStringLiteral("aFoglalas"))->isEnabled());
         test::whenModal([&opened](QWidget *w) { opened = w->objectName(); w->close(); });
-        m_window->action(QStringLiteral("aFoglalas"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aFoglalas"));
         QCOMPARE(opened, QStringLiteral("frm_Foglal"));
     }
 
@@ -503,8 +503,8 @@ private slots:
         QCOMPARE(dropDown, QStringList({"Nyomtatási kép/aNyomtatKep", "Nyomtatási kép/aAdatlap", "Nyomtatás/aTeljes",
                                         "Nyomtatás/aNyomtat"}));
         tbl().next();
-        m_window->action(QStringLiteral("aAdatlap"))->trigger();
-        m_window->action(QStringLiteral("aNyomtatKep"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aAdatlap"));
+        test::trigger(m_window.get(), QStringLiteral("aNyomtatKep"));
         const QList<report::ReportSeam::Run> runs = report::ReportSeam::takeRuns();
         report::ReportSeam::deactivate();
         QCOMPARE(runs.size(), 2);
@@ -521,7 +521,7 @@ private slots:
         open();
         for (const char *name : {"aAdatlap", "aNyomtat", "aNyomMegjegyzes"}) {
             QVERIFY2(m_window->action(QString::fromLatin1(name))->isEnabled(), name);
-            m_window->action(QString::fromLatin1(name))->trigger();
+            test::trigger(m_window.get(), QString::fromLatin1(name));
         }
         const QList<report::ReportSeam::Run> runs = report::ReportSeam::takeRuns();
         report::ReportSeam::deactivate();
@@ -545,7 +545,7 @@ private slots:
             QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->isChecked()); // active places only
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
         });
-        filter->trigger();
+        test::trigger(filter);
         QVERIFY(filter->isChecked());
         QCOMPARE(panel(0), QStringLiteral("1 / 1"));
 
@@ -554,10 +554,10 @@ private slots:
             proposed = w->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text();
             QTest::keyClick(w, Qt::Key_Escape);
         });
-        m_window->action(QStringLiteral("aExcelbe"))->trigger();
+        test::trigger(m_window.get(), QStringLiteral("aExcelbe"));
         QCOMPARE(proposed, QStringLiteral("Lodrin.csv"));
 
-        filter->trigger(); // off again, without a dialog
+        test::trigger(filter); // off again, without a dialog
         QVERIFY(!filter->isChecked());
         QCOMPARE(panel(0), QStringLiteral("2 / 1"));
     }

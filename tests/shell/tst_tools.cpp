@@ -349,7 +349,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, target);
         open();
-        m_window->action(action)->trigger();
+        test::trigger(m_window.get(), action);
         const bool absolute = target.startsWith(QLatin1String("mailto:")) || target.contains(QLatin1String("://"));
         QCOMPARE(m_launched, QStringList{absolute ? target : program(target)});
     }

@@ -43,7 +43,7 @@ class TestSqlWindow : public QObject
     {
         QAction *a = m_window->action(QString::fromLatin1(name));
         QVERIFY2(a && a->isEnabled(), name);
-        a->trigger();
+        test::trigger(a, QString::fromLatin1(name));
     }
     int inactivePlaces() { return m_store->scalar(QStringLiteral("SELECT count(*) FROM ugyfel WHERE aktiv = 'N'")).toInt(); }
     // Where the editor draws the character at `position`, in its viewport.

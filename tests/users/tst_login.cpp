@@ -9,6 +9,7 @@
 #include "EditorBehaviour.h"
 #include "GuiTest.h"
 #include "Password.h"
+#include "SeamGuard.h"
 #include "StoreLock.h"
 #include "TestStore.h"
 
@@ -128,7 +129,7 @@ void TestLogin::cleanup()
 {
     m_window.reset();
     m_store.reset();
-    DialogSeam::deactivate();
+    test::switchSeamsOff();
 }
 
 std::unique_ptr<Tfrm_Login> TestLogin::openWindow()

@@ -6,6 +6,7 @@
 #include "UserAdmin.h"
 
 #include "GuiTest.h"
+#include "SeamGuard.h"
 #include "TestStore.h"
 
 #include "EditorBehaviour.h"
@@ -109,7 +110,7 @@ void TestUserAdmin::init()
 void TestUserAdmin::cleanup()
 {
     m_store.reset();
-    DialogSeam::deactivate();
+    switchSeamsOff();
 }
 
 QStringList TestUserAdmin::storedNames()
