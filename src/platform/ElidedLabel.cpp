@@ -65,12 +65,23 @@ void ElidedLabel::elide()
                               ? m_value
                               : fontMetrics().elidedText(m_value, Qt::ElideRight, room);
     setToolTip(shown == m_value ? QString() : m_value);
-    if (!m_link)
-        QLabel::setText(shown);
-    else if (shown.isEmpty())
-        QLabel::setText(QString());
-    else
-        QLabel::setText(QStringLiteral("<a href=\"#\" style=\"color:#0000ff;\">%1</a>").arg(shown.toHtmlEscaped()));
+    const QString text = !m_link || shown.isEmpty()
+                             ? shown
+                             : QStringLiteral("<a href=\"#\" style=\"color:#0000ff;\">%1</a>").arg(shown.toHtmlEscaped());
+    if (text == QLabel::text())
+        return;
+    // The size hints never depend on the text, so the new text repaints this
+    // label alone. QLabel::setText() would ask the layouts up to the window to
+    // run again (a row move changes every value of a panel); updateGeometry()
+    // is a no-op for an explicitly hidden widget, so the label says it is one
+    // for that call. It stays visible and is repainted all the same.
+    const bool hidden = isHidden();
+    setAttribute(Qt::WA_WState_Hidden, true);
+    QLabel::setText(text);
+    setAttribute(Qt::WA_WState_Hidden, hidden);
+    // A selectable or linked text lays itself out at its first paint, and
+    // that asks for a second paint; laid out now, one paint shows it.
+    QLabel::heightForWidth(contentsRect().width());
 }
 
 } // namespace lodrin

@@ -306,12 +306,10 @@ void Tfrm_Main::buildStatusBar()
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(this);
         m_panels[i]->setObjectName(QStringLiteral("panel%1").arg(i));
-        // The counter grows with its text, so that no count is ever cut.
-        if (i == 0)
-            m_panels[i]->setMinimumWidth(widths[i]);
-        else
-            m_panels[i]->setFixedWidth(widths[i]);
         m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // Of a fixed size, so that a new text repaints the panel alone; the
+        // counter grows with its text (updateCounter()).
+        m_panels[i]->setFixedSize(widths[i], m_panels[i]->sizeHint().height());
         statusBar()->addWidget(m_panels[i]);
     }
     statusBar()->setSizeGripEnabled(true);
@@ -396,7 +394,11 @@ void Tfrm_Main::updateCounter()
     // the first screen; until then it is not guessed.
     const QString count = m_tbl->isComplete() ? QString::number(m_tbl->recordCount()) : QStringLiteral("…");
     const QString position = m_tbl->isPositionKnown() ? QString::number(m_tbl->recNo()) : QStringLiteral("…");
-    m_panels[0]->setText(QStringLiteral("%1 / %2").arg(count, position));
+    QLabel *counter = m_panels[0];
+    counter->setText(QStringLiteral("%1 / %2").arg(count, position));
+    // No count is ever cut: a longer one widens the counter for good.
+    if (counter->sizeHint().width() > counter->minimumWidth())
+        counter->setFixedWidth(counter->sizeHint().width());
 }
 
 void Tfrm_Main::updateActionStates()

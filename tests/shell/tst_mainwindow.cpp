@@ -412,6 +412,44 @@ private slots:
         QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_bankszamla"))->text(), QStringLiteral("11773000-12345678-00000000"));
     }
 
+    // A row move repaints what changed: no value of the panel nor the
+    // counter lays the window out again.
+    void rowMoveLaysNothingOut()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("Napfény"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("I")}})));
+        QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET cim_cim = 'Fő utca 1.', bankszamla = '117730001234567800000000' "
+                                             "WHERE sorszam = 2")));
+        open();
+        QCoreApplication::processEvents();
+        struct LayoutRequests : QObject
+        {
+            QStringList receivers;
+            QWidget *window = nullptr;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *w = qobject_cast<QWidget *>(watched);
+                if (event->type() == QEvent::LayoutRequest && w && (w == window || window->isAncestorOf(w)))
+                    receivers << w->objectName() + QLatin1Char(':') + QString::fromLatin1(w->metaObject()->className());
+                return false;
+            }
+        } requests;
+        auto *grid = m_window->findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+        grid->setFocus();
+        requests.window = m_window.get();
+        qApp->installEventFilter(&requests);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&requests);
+        QVERIFY2(requests.receivers.isEmpty(), qPrintable(requests.receivers.join(QStringLiteral(", "))));
+        auto text = [this](const char *name) { return m_window->findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+        QCOMPARE(text("lbl_ugyfel_nev"), QStringLiteral("B"));
+        QCOMPARE(text("lbl_cim_cim"), QStringLiteral("Fő utca 1."));
+        QCOMPARE(text("lbl_cim_irsz"), QStringLiteral("8998"));
+        QCOMPARE(text("lbl_bankszamla"), QStringLiteral("11773000-12345678-00000000"));
+        QCOMPARE(text("lnk_kapcs_emil"), QString());
+        QCOMPARE(panel(0), QStringLiteral("2 / 2"));
+    }
+
     void wheelMovesOneRowAndHintsGoToPanelTwo()
     {
         QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("I")},
