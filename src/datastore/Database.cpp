@@ -85,7 +85,7 @@ bool Database::open(const QString &folder, QString *error, WarmUp warmUp)
     m_folder = folder;
     m_engine = std::make_unique<SqliteEngine>(rawHandle(db));
     if (warmUp == WarmUp::Yes)
-        m_warmer = std::make_unique<IndexWarmer>(path);
+        m_warmer = std::make_unique<IndexWarmer>(*m_engine);
     return true;
 }
 

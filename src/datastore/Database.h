@@ -75,8 +75,10 @@ public:
         QString declaredType;
     };
     bool storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error);
-    // The engine's own handle of an open connection, for reads straight
-    // through SQLite; null when the connection is not an open SQLite one.
+    // The engine's own handle of an open connection, which the engine wraps
+    // (the data layer reads only through engine()); the tests and benchmarks
+    // use it to set up or time the C API itself. Null when the connection is
+    // not an open SQLite one.
     static sqlite3 *rawHandle(const QSqlDatabase &connection);
     static QString storePath(const QString &folder);
 

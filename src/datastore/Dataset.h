@@ -161,6 +161,11 @@ protected:
     void setFieldLabel(int field, const QString &label) { m_fields[field].label = label; }
 
     QVector<Field> m_fields;
+
+private:
+    // Reads the fields of the current row that were left out.
+    void completeBuffer() const;
+
     QVector<QVariant> m_buffer;
     // The fields of a current row read in part (empty: every field); whoever
     // puts a whole row in m_buffer clears it.
@@ -169,10 +174,6 @@ protected:
     bool m_eof = true;
     bool m_bof = true;
     QString m_lastError;
-
-private:
-    // Reads the fields of the current row that were left out.
-    void completeBuffer() const;
 
     State m_state = State::Inactive;
     int m_disabled = 0;

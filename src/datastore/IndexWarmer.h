@@ -1,23 +1,23 @@
 #pragma once
 
-#include <QString>
-
-#include <mutex>
+#include <atomic>
 #include <thread>
-
-struct sqlite3;
 
 namespace lodrin {
 
+class StoreEngine;
+
 // Reads the first rows of the places table in each of its orders once, on a
-// thread and a read-only connection of its own, right after the store is
-// opened: while the user logs in, the pages of the register's first screen
-// come into the system's cache, so it is read from memory in any order. Stopping
-// (the destructor) interrupts the reading and waits for the thread.
+// thread and a reader connection of its own (StoreEngine::openReader()),
+// right after the store is opened: while the user logs in, the pages of the
+// register's first screen come into the system's cache, so it is read from
+// memory in any order. Stopping (the destructor) ends the reading and waits
+// for the thread.
 class IndexWarmer
 {
 public:
-    explicit IndexWarmer(const QString &storePath);
+    // `engine` (the store's) outlives the warmer.
+    explicit IndexWarmer(const StoreEngine &engine);
     ~IndexWarmer();
     IndexWarmer(const IndexWarmer &) = delete;
     IndexWarmer &operator=(const IndexWarmer &) = delete;
@@ -26,11 +26,9 @@ public:
     void wait();
 
 private:
-    void run(const QByteArray &path);
+    void run(const StoreEngine &engine);
 
-    std::mutex m_lock;
-    sqlite3 *m_connection = nullptr;
-    bool m_stopping = false;
+    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 

@@ -4,8 +4,6 @@
 #include "Format.h"
 #include "ResultColumns.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 namespace lodrin {
@@ -13,36 +11,14 @@ namespace {
 
 constexpr int kKeptPages = 64;
 
-sqlite3 *handleOf(Database &db)
+FieldType engineType(const QString &declared)
 {
-    return Database::rawHandle(db.connection());
-}
-
-FieldType engineType(sqlite3_stmt *stmt, int column)
-{
-    const char *declared = sqlite3_column_decltype(stmt, column);
-    if (!declared)
-        return FieldType::Text;
-    const QByteArray d = QByteArray(declared).toUpper();
-    if (d.contains("INT"))
+    const QString d = declared.toUpper();
+    if (d.contains(QLatin1String("INT")))
         return FieldType::Integer;
-    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB"))
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
         return FieldType::Float;
     return FieldType::Text;
-}
-
-QVariant columnValue(sqlite3_stmt *stmt, int column)
-{
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
-    default: return QVariant();
-    }
 }
 
 // The statement as the operand of "FROM (…)": without a closing ";", and on
@@ -55,85 +31,25 @@ QString asSubquery(QString sql)
     return QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(sql);
 }
 
-// Counts the rows of `sql` on `raw`. Through a subquery the engine may skip
-// reading the rows (a whole table is counted from its tree alone); a
+// Counts the rows of `sql` on `engine`. Through a subquery the engine may
+// skip reading the rows (a whole table is counted from its tree alone); a
 // statement that cannot stand as a subquery is counted by stepping through it.
-bool countRows(sqlite3 *raw, const QString &sql, int *rows, QString *error)
+bool countRows(StoreEngine *engine, const QString &sql, int *rows, QString *error)
 {
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray counting = asSubquery(sql).toUtf8();
-    const bool subquery =
-        sqlite3_prepare_v2(raw, counting.constData(), int(counting.size()), &stmt, nullptr) == SQLITE_OK && stmt;
-    if (!subquery) {
-        sqlite3_finalize(stmt);
-        stmt = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
-            *error = QString::fromUtf8(sqlite3_errmsg(raw));
-            sqlite3_finalize(stmt);
-            return false;
-        }
+    Statement counting;
+    const bool subquery = counting.prepare(engine, asSubquery(sql));
+    if (!subquery && !counting.prepare(engine, sql)) {
+        *error = counting.error();
+        return false;
     }
     int n = 0;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        n = subquery ? int(sqlite3_column_int64(stmt, 0)) : n + 1;
-    if (rc != SQLITE_DONE)
-        *error = QString::fromUtf8(sqlite3_errmsg(raw));
-    sqlite3_finalize(stmt);
+    while (counting.step())
+        n = subquery ? int(counting.int64(0)) : n + 1;
+    if (counting.failed()) {
+        *error = counting.error();
+        return false;
+    }
     *rows = n;
-    return rc == SQLITE_DONE;
-}
-
-// The counting connection reads and does nothing else: opened read-only,
-// writes refused on top of that, and its authorizer lets through only what
-// a query needs to read (no ATTACH, no PRAGMA).
-int onlyReading(void *, int action, const char *, const char *, const char *, const char *)
-{
-    switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE: return SQLITE_OK;
-    default: return SQLITE_DENY;
-    }
-}
-
-int stopRequested(void *flag)
-{
-    return static_cast<std::atomic<bool> *>(flag)->load() ? 1 : 0;
-}
-
-bool countReadOnly(const QByteArray &file, const QString &sql, std::atomic<bool> *stop, int *rows, QString *error)
-{
-    sqlite3 *raw = nullptr;
-    bool ok = sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-              && sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK
-              && sqlite3_exec(raw, "PRAGMA query_only=ON", nullptr, nullptr, nullptr) == SQLITE_OK
-              && sqlite3_set_authorizer(raw, &onlyReading, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_busy_timeout(raw, 2000);
-        sqlite3_progress_handler(raw, 1000, &stopRequested, stop);
-        ok = countRows(raw, sql, rows, error);
-    } else {
-        *error = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("Nincs memória.");
-    }
-    sqlite3_close(raw);
-    return ok;
-}
-
-// Whether only blanks and comments stand between `at` and `end`.
-bool onlyBlanksFrom(sqlite3 *raw, const char *at, const char *end)
-{
-    while (at < end) {
-        sqlite3_stmt *next = nullptr;
-        const char *tail = nullptr;
-        const bool blank = sqlite3_prepare_v2(raw, at, int(end - at), &next, &tail) == SQLITE_OK && !next;
-        sqlite3_finalize(next);
-        if (!blank || tail <= at)
-            return blank;
-        at = tail; // past an empty statement (";")
-    }
     return true;
 }
 
@@ -163,39 +79,35 @@ PagedQuery::~PagedQuery()
 bool PagedQuery::open()
 {
     close();
-    m_lastError.clear();
-    sqlite3 *raw = handleOf(m_db);
-    if (!raw)
+    clearError();
+    StoreEngine *engine = m_db.engine();
+    if (!engine)
         return fail(QStringLiteral("Az adatbázis nincs megnyitva."));
-    const QByteArray utf8 = m_sql.toUtf8();
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(raw));
-        finalize();
-        return fail(error);
-    }
+    bool restBlank = true;
+    QString error;
+    m_stmt = engine->prepareFirst(m_sql, &restBlank, &error);
     if (!m_stmt)
-        return fail(QStringLiteral("Üres SQL utasítás."));
+        return fail(error.isEmpty() ? QStringLiteral("Üres SQL utasítás.") : error);
     // A statement after the query would never run: the text is refused whole.
-    if (!onlyBlanksFrom(raw, tail, utf8.constData() + utf8.size())) {
+    if (!restBlank) {
         finalize();
         return fail(QStringLiteral("A lekérdezés után más utasítás is áll; egyszerre egy lekérdezés futtatható."));
     }
-    if (!sqlite3_stmt_readonly(m_stmt)) {
+    if (!m_stmt->isReadOnly()) {
         finalize();
         return fail(QStringLiteral("Csak adatokat olvasó lekérdezés nyitható meg eredményként."));
     }
 
-    const int columns = sqlite3_column_count(m_stmt);
+    const int columns = m_stmt->columnCount();
     QStringList engineNames;
     for (int i = 0; i < columns; ++i)
-        engineNames.append(QString::fromUtf8(sqlite3_column_name(m_stmt, i)));
+        engineNames.append(m_stmt->columnName(i));
     const QStringList names = uniqueColumnNames(engineNames);
     QVector<Field> fields;
     for (int i = 0; i < columns; ++i) {
         Field f;
         f.name = names.at(i);
-        f.type = resultColumnType(engineNames.at(i), engineType(m_stmt, i));
+        f.type = resultColumnType(engineNames.at(i), engineType(m_stmt->declaredType(i)));
         fields.append(f);
     }
     setFields(fields);
@@ -204,7 +116,7 @@ bool PagedQuery::open()
     // its first rows fails to open.
     const Page *first = page(0);
     if (!first) {
-        const QString error = m_lastError;
+        const QString error = lastError();
         finalize();
         m_pages.clear();
         m_recent.clear();
@@ -214,8 +126,7 @@ bool PagedQuery::open()
     }
     m_available = int(first->size());
     setState(State::Browse);
-    m_index = m_available == 0 ? -1 : 0;
-    m_eof = m_bof = m_available == 0;
+    placeCurrent(m_available == 0 ? -1 : 0);
     announceRowsReset();
     loadCurrent();
     return true;
@@ -232,17 +143,14 @@ void PagedQuery::close()
     m_recent.clear();
     m_available = 0;
     m_count = -1;
-    m_buffer.clear();
-    m_index = -1;
+    clearCurrent();
     setState(State::Inactive);
     announceRowsReset();
 }
 
 void PagedQuery::finalize()
 {
-    if (m_stmt)
-        sqlite3_finalize(m_stmt);
-    m_stmt = nullptr;
+    m_stmt.reset();
     m_stmtRow = 0;
 }
 
@@ -265,7 +173,7 @@ bool PagedQuery::countHere()
     int rows = 0;
     QString error;
     m_reading = true;
-    const bool ok = countRows(handleOf(m_db), m_sql, &rows, &error);
+    const bool ok = countRows(m_db.engine(), m_sql, &rows, &error);
     m_reading = false;
     if (!ok)
         return fail(error);
@@ -277,13 +185,14 @@ void PagedQuery::startCount()
 {
     if (!isOpen() || m_count >= 0 || m_counter)
         return;
-    const char *file = sqlite3_db_filename(handleOf(m_db), "main");
     m_counter = std::make_unique<Counter>();
-    m_counter->thread = std::thread([this, file = QByteArray(file ? file : ""), sql = m_sql,
-                                     stop = &m_counter->stop, generation = m_generation] {
+    m_counter->thread = std::thread([this, engine = m_db.engine(), sql = m_sql, stop = &m_counter->stop,
+                                     generation = m_generation] {
         int rows = 0;
         QString error;
-        const bool ok = countReadOnly(file, sql, stop, &rows, &error);
+        // The engine outlives the thread: its connection's closing ends the count first.
+        const std::unique_ptr<StoreEngine> reader = engine->openReader(stop, &error);
+        const bool ok = reader && countRows(reader.get(), sql, &rows, &error);
         QMetaObject::invokeMethod(
             this, [this, generation, ok, rows, error] { finishCount(generation, ok, rows, error); },
             Qt::QueuedConnection);
@@ -312,7 +221,7 @@ void PagedQuery::finishCount(int generation, bool ok, int rows, const QString &e
     endCount();
     // The rows may have been read to their end meanwhile.
     if (m_count < 0 && !ok) {
-        m_lastError = error;
+        fail(error);
         emit countFinished(false);
         return;
     }
@@ -321,11 +230,12 @@ void PagedQuery::finishCount(int generation, bool ok, int rows, const QString &e
     emit countFinished(true);
 }
 
-bool PagedQuery::skipTo(int target, int *rc)
+bool PagedQuery::skipTo(int target)
 {
-    while (m_stmtRow < target && (*rc = sqlite3_step(m_stmt)) == SQLITE_ROW)
-        ++m_stmtRow;
-    return *rc == SQLITE_ROW || *rc == SQLITE_DONE;
+    for (; m_stmtRow < target; ++m_stmtRow)
+        if (!m_stmt->step())
+            return false;
+    return true;
 }
 
 const PagedQuery::Page *PagedQuery::page(int number)
@@ -340,32 +250,32 @@ const PagedQuery::Page *PagedQuery::page(int number)
         return nullptr;
     const int firstRow = number * kPageRows;
     if (m_stmtRow > firstRow) {
-        sqlite3_reset(m_stmt);
+        m_stmt->reset();
         m_stmtRow = 0;
     }
     m_reading = true;
-    int rc = SQLITE_ROW;
     Page rows;
-    if (skipTo(firstRow, &rc)) {
+    bool more = skipTo(firstRow); // false once the statement ended (or failed)
+    if (more) {
         const int columns = int(m_fields.size());
-        while (rc == SQLITE_ROW && rows.size() < kPageRows && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        while (rows.size() < kPageRows && (more = m_stmt->step())) {
             QVector<QVariant> row(columns);
             for (int i = 0; i < columns; ++i)
-                row[i] = format::fromStorage(m_fields.at(i).type, columnValue(m_stmt, i));
+                row[i] = format::fromStorage(m_fields.at(i).type, m_stmt->variant(i));
             applyCalculated(row);
             rows.append(std::move(row));
             ++m_stmtRow;
         }
     }
     m_reading = false;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    if (m_stmt->failed()) {
         // The next read starts the statement again.
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(handleOf(m_db)));
-        sqlite3_reset(m_stmt);
+        fail(m_stmt->error());
+        m_stmt->reset();
         m_stmtRow = 0;
         return nullptr;
     }
-    if (rc == SQLITE_DONE && m_count < 0) {
+    if (!more && m_count < 0) {
         // Walked to the end: that is the count, whatever a thread still does.
         m_count = m_stmtRow;
         stopCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "StoreEngine.h"
 
 #include <QHash>
 #include <QList>
@@ -8,8 +9,6 @@
 #include <atomic>
 #include <memory>
 #include <thread>
-
-struct sqlite3_stmt;
 
 namespace lodrin {
 
@@ -76,15 +75,16 @@ private:
     using Page = QVector<QVector<QVariant>>;
     struct Counter;
     const Page *page(int number);
-    // Steps the statement up to row `target` (not read); false on an error.
-    bool skipTo(int target, int *rc);
+    // Steps the statement up to row `target` (not read); false when it ends
+    // or fails before.
+    bool skipTo(int target);
     void finishCount(int generation, bool ok, int rows, const QString &error);
     void endCount();
     void finalize();
 
     Database &m_db;
     QString m_sql;
-    sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<Statement::Prepared> m_stmt;
     int m_stmtRow = 0; // the row the next step returns
     int m_available = 0;
     int m_count = -1;

@@ -1,5 +1,7 @@
 #include "SqliteEngine.h"
 
+#include "Database.h"
+
 #include <sqlite3.h>
 
 #include <QHash>
@@ -84,6 +86,13 @@ public:
     qint64 int64(int column) const override;
     SortValue value(int column) const override;
     QVariant variant(int column) const override;
+    bool isReadOnly() const override { return sqlite3_stmt_readonly(m_stmt) != 0; }
+    int columnCount() const override { return sqlite3_column_count(m_stmt); }
+    QString columnName(int column) const override { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+    QString declaredType(int column) const override
+    {
+        return QString::fromUtf8(sqlite3_column_decltype(m_stmt, column));
+    }
 
 private:
     SqliteEngine *m_engine;
@@ -210,16 +219,24 @@ SortValue SqlitePrepared::value(int column) const
 
 } // namespace
 
+SqliteEngine::SqliteEngine(sqlite3 *db) : m_db(db)
+{
+    const char *file = sqlite3_db_filename(db, "main");
+    m_file = file ? file : "";
+}
+
 SqliteEngine::~SqliteEngine()
 {
     // The connection may run statements after its engine goes (its close).
     if (m_progress)
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-    if (m_refusedOtherFile)
+    if (m_refusedOtherFile || m_ownsConnection) // a reader's guard too: its close may read settings
         sqlite3_set_authorizer(m_db, nullptr, nullptr);
     for (const std::vector<sqlite3_stmt *> &statements : std::as_const(m_kept))
         for (sqlite3_stmt *stmt : statements)
             sqlite3_finalize(stmt);
+    if (m_ownsConnection)
+        sqlite3_close(m_db);
 }
 
 sqlite3_stmt *SqliteEngine::takeKept(const QString &sql)
@@ -261,6 +278,77 @@ std::unique_ptr<Statement::Prepared> SqliteEngine::prepare(const QString &sql, S
         return nullptr;
     }
     return std::make_unique<SqlitePrepared>(this, stmt, keep ? sql : QString());
+}
+
+std::unique_ptr<Statement::Prepared> SqliteEngine::prepareFirst(const QString &text, bool *restBlank, QString *error)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const char *end = utf8.constData() + utf8.size();
+    const char *tail = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return nullptr;
+    }
+    error->clear();
+    if (!stmt) // only blanks or comments
+        return nullptr;
+    // Past the statement, whatever prepares to nothing is blank (";" too).
+    *restBlank = true;
+    for (const char *at = tail; at < end && *restBlank;) {
+        sqlite3_stmt *next = nullptr;
+        const char *after = nullptr;
+        *restBlank = sqlite3_prepare_v2(m_db, at, int(end - at), &next, &after) == SQLITE_OK && !next;
+        sqlite3_finalize(next);
+        if (after <= at)
+            break;
+        at = after;
+    }
+    return std::make_unique<SqlitePrepared>(this, stmt, QString());
+}
+
+namespace {
+
+// A reader's authorizer lets through only what a query needs to read (no
+// ATTACH, no PRAGMA), on top of its read-only file and query_only.
+int onlyReading(void *, int action, const char *, const char *, const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    default: return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<StoreEngine> SqliteEngine::openReader(const std::atomic<bool> *stop, QString *error) const
+{
+    sqlite3 *db = nullptr;
+    const int opened = sqlite3_open_v2(m_file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (!db) {
+        *error = QStringLiteral("Nincs memória.");
+        return nullptr;
+    }
+    auto reader = std::make_unique<SqliteEngine>(db);
+    reader->m_ownsConnection = true;
+    // It only reads, yet it is set up as every connection to the store is:
+    // no connection of the programs runs with settings of its own.
+    if (opened == SQLITE_OK)
+        for (const char *pragma : Database::kDurabilityPragmas)
+            sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    if (opened != SQLITE_OK || sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "PRAGMA query_only=ON", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_set_authorizer(db, &onlyReading, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    reader->watchProgress([stop] { return stop->load(); });
+    return reader;
 }
 
 bool SqliteEngine::run(const QString &sql)

@@ -12,17 +12,21 @@ struct sqlite3_stmt;
 namespace lodrin {
 
 // The engine of a data folder's SQLite store, straight through its C API,
-// on a connection opened by Qt's driver (which stays its owner).
+// on a connection opened by Qt's driver (which stays its owner), or on a
+// reader's connection of its own (openReader()).
 class SqliteEngine : public StoreEngine
 {
 public:
-    explicit SqliteEngine(sqlite3 *db) : m_db(db) {}
-    // Finalizes the statements kept: before the connection closes.
+    explicit SqliteEngine(sqlite3 *db);
+    // Finalizes the statements kept: before the connection closes (or
+    // closes it, when it is the engine's own).
     ~SqliteEngine() override;
     SqliteEngine(const SqliteEngine &) = delete;
     SqliteEngine &operator=(const SqliteEngine &) = delete;
 
     std::unique_ptr<Statement::Prepared> prepare(const QString &sql, Statement::Reuse reuse, QString *error) override;
+    std::unique_ptr<Statement::Prepared> prepareFirst(const QString &text, bool *restBlank, QString *error) override;
+    std::unique_ptr<StoreEngine> openReader(const std::atomic<bool> *stop, QString *error) const override;
     bool beginRead() override;
     void endRead() override;
     // BINARY collation: text by its bytes.
@@ -42,6 +46,8 @@ private:
     static int onAuthorize(void *self, int action, const char *, const char *, const char *, const char *);
 
     sqlite3 *m_db;
+    bool m_ownsConnection = false;
+    QByteArray m_file; // the store's file, for readers opened on other threads
     // Statements kept prepared between uses, by text. A cursor runs the same
     // few statements again and again (its key reads, probes and page reads),
     // and parsing their sort-key expressions would cost as much as running

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,12 @@ public:
         virtual qint64 int64(int column) const = 0;
         virtual SortValue value(int column) const = 0;
         virtual QVariant variant(int column) const = 0;
+        // What a result grid needs of a statement a user typed.
+        virtual bool isReadOnly() const = 0;
+        virtual int columnCount() const = 0;
+        virtual QString columnName(int column) const = 0;
+        // The column's type as its table declares it; empty for an expression.
+        virtual QString declaredType(int column) const = 0;
     };
 
     Statement() = default;
@@ -103,6 +110,17 @@ public:
 
     // Null, with the engine's message in `error`, when the text does not prepare.
     virtual std::unique_ptr<Statement::Prepared> prepare(const QString &sql, Statement::Reuse reuse, QString *error) = 0;
+    // The first statement of a text a user typed; `restBlank` says whether
+    // only blanks, comments and empty statements follow it. Null with the
+    // engine's message in `error` when it does not prepare, null with an
+    // empty `error` when the text holds no statement.
+    virtual std::unique_ptr<Statement::Prepared> prepareFirst(const QString &text, bool *restBlank, QString *error) = 0;
+    // A connection of its own to the same store, for a thread: it can only
+    // read (no store, no other file, no setting), and once `stop` is set its
+    // running statement ends with a failure. Null with the engine's message.
+    // Touches nothing of this connection: it may be called on any thread
+    // while this engine lives, and opens there.
+    virtual std::unique_ptr<StoreEngine> openReader(const std::atomic<bool> *stop, QString *error) const = 0;
     // Starts a read transaction unless the connection is in one already
     // (false then: nothing to end).
     virtual bool beginRead() = 0;

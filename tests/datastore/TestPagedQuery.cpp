@@ -1,9 +1,10 @@
-// Queries of any size read a page at a time, repeated column names, and
-// commands of several statements.
+// Queries of any size read a page at a time, repeated column names, the
+// reader connection that counts them, and commands of several statements.
 
 #include "PagedQuery.h"
 #include "Query.h"
 #include "ResultColumns.h"
+#include "StoreEngine.h"
 #include "TestStore.h"
 
 #include <QTest>
@@ -100,6 +101,45 @@ private slots:
         QVERIFY(!q.lastError().isEmpty());
         QVERIFY(!q.isOpen());
         QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM ugyfel")).toInt(), 1);
+    }
+
+    // The count's connection reads the store and does nothing else, and its
+    // flag stops a statement that would never end.
+    void readerOnlyReadsAndStops_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("insert") << QStringLiteral("INSERT INTO ugyfel (ugyfel_nev) VALUES ('Új')");
+        QTest::newRow("temporary table") << QStringLiteral("CREATE TEMP TABLE t AS SELECT 1");
+        QTest::newRow("setting") << QStringLiteral("PRAGMA user_version = 7");
+        QTest::newRow("other file") << QStringLiteral("ATTACH ':memory:' AS masik");
+    }
+
+    void readerOnlyReadsAndStops()
+    {
+        QFETCH(QString, sql);
+        TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.exec(QStringLiteral("INSERT INTO ugyfel (ugyfel_nev) VALUES ('Marad')")));
+        std::atomic<bool> stop{false};
+        QString error;
+        const std::unique_ptr<StoreEngine> reader = store.db.engine()->openReader(&stop, &error);
+        QVERIFY2(reader, qPrintable(error));
+
+        Statement refused;
+        QVERIFY(!refused.prepare(reader.get(), sql) || (!refused.step() && refused.failed()));
+        QVERIFY(!refused.error().isEmpty());
+        QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM ugyfel")).toInt(), 1);
+        QCOMPARE(store.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 0);
+
+        Statement count;
+        QVERIFY(count.prepare(reader.get(), QStringLiteral("SELECT count(*) FROM ugyfel")) && count.step());
+        QCOMPARE(count.int64(0), 1);
+
+        stop = true;
+        Statement endless;
+        QVERIFY(endless.prepare(reader.get(), QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                                             "SELECT count(*) FROM c")));
+        QVERIFY(!endless.step() && endless.failed());
     }
 
     void scriptRunsAllOrNothing()
