@@ -1,5 +1,6 @@
 #include "ReportRun.h"
 
+#include "Dialogs.h"
 #include "ReportLayout.h"
 #include "ReportPreview.h"
 
