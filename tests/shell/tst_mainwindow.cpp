@@ -438,7 +438,9 @@ private slots:
         requests.window = m_window.get();
         qApp->installEventFilter(&requests);
         QTest::keyClick(grid, Qt::Key_Down);
+        // A layout request posted while these run is delivered too.
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
         qApp->removeEventFilter(&requests);
         QVERIFY2(requests.receivers.isEmpty(), qPrintable(requests.receivers.join(QStringLiteral(", "))));
         auto text = [this](const char *name) { return m_window->findChild<QLabel *>(QString::fromLatin1(name))->text(); };
