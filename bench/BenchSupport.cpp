@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 
-#include "DataFolder.h"
-#include "Database.h"
-#include "DemoData.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "demodata/DemoData.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 // filled with the benchmark data.
 
 #include "BenchSupport.h"
-#include "Archive.h"
+#include "shell/core/Archive.h"
 
 #include <QCoreApplication>
 #include <QDir>

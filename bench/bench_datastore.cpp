@@ -14,13 +14,13 @@
 // run. --plans prints SQLite's plan of every statement of the C API column.
 
 #include "BenchSupport.h"
-#include "BookingStore.h"
-#include "Database.h"
-#include "DemoData.h"
-#include "PlacesTable.h"
-#include "Seged.h"
-#include "SortKey.h"
-#include "Table.h"
+#include "bookings/BookingStore.h"
+#include "datastore/Database.h"
+#include "demodata/DemoData.h"
+#include "places/PlacesTable.h"
+#include "datastore/Seged.h"
+#include "datastore/SortKey.h"
+#include "datastore/Table.h"
 
 #include <QCoreApplication>
 #include <QDate>

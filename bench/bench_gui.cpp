@@ -21,16 +21,16 @@
 //   bench_gui [--places 100000|1000000] [MAPPA]
 
 #include "BenchSupport.h"
-#include "Application.h"
-#include "Beall.h"
-#include "DataGrid.h"
-#include "Database.h"
-#include "ElidedLabel.h"
+#include "platform/Application.h"
+#include "datastore/Beall.h"
+#include "platform/DataGrid.h"
+#include "datastore/Database.h"
+#include "platform/ElidedLabel.h"
 #include "GuiWatch.h"
-#include "MainWindow.h"
-#include "Password.h"
-#include "Seged.h"
-#include "Table.h"
+#include "shell/MainWindow.h"
+#include "datastore/Password.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
 
 #include <QAction>
 #include <QDialog>

@@ -10,8 +10,8 @@
 //   bench_import [PARADOX_MAPPA]
 
 #include "BenchSupport.h"
-#include "Maintenance.h"
-#include "ParadoxTable.h"
+#include "maintenance/Maintenance.h"
+#include "paradox/ParadoxTable.h"
 #include "ParadoxWriter.h"
 
 #include <QCoreApplication>

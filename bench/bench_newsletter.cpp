@@ -11,10 +11,10 @@
 // kept); the rebuild writes its table and emil.DB there.
 
 #include "BenchSupport.h"
-#include "DataFolder.h"
-#include "Database.h"
-#include "DemoData.h"
-#include "Newsletter.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "demodata/DemoData.h"
+#include "shell/core/Newsletter.h"
 #include "ParadoxWriter.h"
 
 #include <QCoreApplication>

@@ -9,12 +9,12 @@
 // filled with the benchmark data.
 
 #include "BenchSupport.h"
-#include "DataFolder.h"
-#include "Database.h"
-#include "DemoData.h"
-#include "NotesStore.h"
-#include "Query.h"
-#include "Table.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "demodata/DemoData.h"
+#include "notes/NotesStore.h"
+#include "datastore/Query.h"
+#include "datastore/Table.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -8,14 +8,14 @@
 // filled with the benchmark data, in a child process.
 
 #include "BenchSupport.h"
-#include "DataFolder.h"
-#include "Database.h"
-#include "DelimitedWriter.h"
-#include "DemoData.h"
-#include "Find.h"
-#include "PlacesTable.h"
-#include "Query.h"
-#include "Table.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "search/DelimitedWriter.h"
+#include "demodata/DemoData.h"
+#include "search/Find.h"
+#include "places/PlacesTable.h"
+#include "datastore/Query.h"
+#include "datastore/Table.h"
 
 #include <QCoreApplication>
 #include <QDir>

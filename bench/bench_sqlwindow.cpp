@@ -21,13 +21,13 @@
 // missing one is made first.
 
 #include "BenchSupport.h"
-#include "Database.h"
-#include "DataGrid.h"
-#include "DelimitedWriter.h"
+#include "datastore/Database.h"
+#include "platform/DataGrid.h"
+#include "search/DelimitedWriter.h"
 #include "GuiWatch.h"
-#include "PagedQuery.h"
-#include "SqlWindow.h"
-#include "UserSqlConnection.h"
+#include "datastore/PagedQuery.h"
+#include "sqlwindow/SqlWindow.h"
+#include "datastore/UserSqlConnection.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,14 +1,14 @@
-#include "BookingEditor.h"
+#include "bookings/BookingEditor.h"
 
-#include "BookersRegister.h"
-#include "Database.h"
-#include "DataBinder.h"
-#include "Dialogs.h"
-#include "EditorBehaviour.h"
-#include "Look.h"
-#include "Seged.h"
-#include "Table.h"
-#include "WindowPlacement.h"
+#include "masterdata/BookersRegister.h"
+#include "datastore/Database.h"
+#include "platform/DataBinder.h"
+#include "platform/Dialogs.h"
+#include "platform/EditorBehaviour.h"
+#include "platform/Look.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
+#include "platform/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BookingStore.h"
+#include "bookings/BookingStore.h"
 
 #include <QDialog>
 

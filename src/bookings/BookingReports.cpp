@@ -1,15 +1,15 @@
-#include "BookingReports.h"
+#include "bookings/BookingReports.h"
 
-#include "DatasetRows.h"
-#include "Dialogs.h"
-#include "ExportWindow.h"
-#include "Mail.h"
-#include "Format.h"
-#include "Seged.h"
-#include "Query.h"
-#include "ReportLayout.h"
-#include "ReportOutput.h"
-#include "ReportRun.h"
+#include "report/DatasetRows.h"
+#include "platform/Dialogs.h"
+#include "search/ExportWindow.h"
+#include "platform/Mail.h"
+#include "datastore/Format.h"
+#include "datastore/Seged.h"
+#include "datastore/Query.h"
+#include "report/ReportLayout.h"
+#include "report/ReportOutput.h"
+#include "report/ReportRun.h"
 
 #include <QDateTime>
 #include <QDir>

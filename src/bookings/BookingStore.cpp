@@ -1,8 +1,8 @@
-#include "BookingStore.h"
+#include "bookings/BookingStore.h"
 
-#include "Database.h"
-#include "Seged.h"
-#include "Table.h"
+#include "datastore/Database.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
 
 #include <QSqlError>
 

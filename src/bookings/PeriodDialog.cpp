@@ -1,6 +1,6 @@
-#include "PeriodDialog.h"
+#include "bookings/PeriodDialog.h"
 
-#include "WindowPlacement.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QCalendarWidget>

@@ -1,7 +1,7 @@
-#include "Beall.h"
+#include "datastore/Beall.h"
 
-#include "IniFile.h"
-#include "Seged.h"
+#include "datastore/IniFile.h"
+#include "datastore/Seged.h"
 
 #include <QDir>
 #include <QFileInfo>

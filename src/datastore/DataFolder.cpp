@@ -1,9 +1,9 @@
-#include "DataFolder.h"
+#include "datastore/DataFolder.h"
 
-#include "Database.h"
-#include "NewStore.h"
-#include "Password.h"
-#include "Schema.h"
+#include "datastore/Database.h"
+#include "datastore/NewStore.h"
+#include "datastore/Password.h"
+#include "datastore/Schema.h"
 
 #include <QSqlQuery>
 

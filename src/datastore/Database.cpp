@@ -1,7 +1,7 @@
-#include "Database.h"
+#include "datastore/Database.h"
 
-#include "IndexWarmer.h"
-#include "SqliteEngine.h"
+#include "datastore/IndexWarmer.h"
+#include "datastore/SqliteEngine.h"
 
 #include <QDir>
 #include <QFileInfo>

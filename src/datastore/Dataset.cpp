@@ -1,6 +1,6 @@
-#include "Dataset.h"
+#include "datastore/Dataset.h"
 
-#include "Format.h"
+#include "datastore/Format.h"
 
 namespace lodrin {
 

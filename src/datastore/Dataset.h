@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Field.h"
+#include "datastore/Field.h"
 
 #include <QObject>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "Field.h"
+#include "datastore/Field.h"
 
 namespace lodrin {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Schema.h"
+#include "datastore/Schema.h"
 
 #include <QString>
 #include <QVariant>

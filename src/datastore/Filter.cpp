@@ -1,4 +1,4 @@
-#include "Filter.h"
+#include "datastore/Filter.h"
 
 #include <QRegularExpression>
 

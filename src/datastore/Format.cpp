@@ -1,4 +1,4 @@
-#include "Format.h"
+#include "datastore/Format.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "IndexWarmer.h"
+#include "datastore/IndexWarmer.h"
 
-#include "Schema.h"
-#include "SortKey.h"
-#include "StoreEngine.h"
+#include "datastore/Schema.h"
+#include "datastore/SortKey.h"
+#include "datastore/StoreEngine.h"
 
 namespace lodrin {
 namespace {

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "datastore/IniFile.h"
 
-#include "SafeFile.h"
+#include "datastore/SafeFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "KeyReader.h"
+#include "datastore/KeyReader.h"
 
 #include <QElapsedTimer>
 

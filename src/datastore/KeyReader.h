@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeySet.h"
-#include "StoreEngine.h"
-#include "TableStatements.h"
+#include "datastore/KeySet.h"
+#include "datastore/StoreEngine.h"
+#include "datastore/TableStatements.h"
 
 #include <QHash>
 #include <QString>

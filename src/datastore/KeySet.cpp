@@ -1,4 +1,4 @@
-#include "KeySet.h"
+#include "datastore/KeySet.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreEngine.h"
+#include "datastore/StoreEngine.h"
 
 #include <QtGlobal>
 

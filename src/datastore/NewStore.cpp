@@ -1,9 +1,9 @@
-#include "NewStore.h"
+#include "datastore/NewStore.h"
 
-#include "Database.h"
-#include "DataFolder.h"
-#include "SafeFile.h"
-#include "Temporary.h"
+#include "datastore/Database.h"
+#include "datastore/DataFolder.h"
+#include "datastore/SafeFile.h"
+#include "datastore/Temporary.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "PagedQuery.h"
+#include "datastore/PagedQuery.h"
 
-#include "Database.h"
-#include "Format.h"
-#include "ResultColumns.h"
+#include "datastore/Database.h"
+#include "datastore/Format.h"
+#include "datastore/ResultColumns.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dataset.h"
-#include "StoreEngine.h"
+#include "datastore/Dataset.h"
+#include "datastore/StoreEngine.h"
 
 #include <QHash>
 #include <QList>

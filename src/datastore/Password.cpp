@@ -1,4 +1,4 @@
-#include "Password.h"
+#include "datastore/Password.h"
 
 #include <sodium.h>
 

@@ -1,9 +1,9 @@
-#include "PostcodeLookup.h"
+#include "datastore/PostcodeLookup.h"
 
-#include "Database.h"
-#include "Query.h"
-#include "Seged.h"
-#include "Table.h"
+#include "datastore/Database.h"
+#include "datastore/Query.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
 
 namespace lodrin {
 

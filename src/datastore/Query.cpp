@@ -1,9 +1,9 @@
-#include "Query.h"
+#include "datastore/Query.h"
 
-#include "Database.h"
-#include "Format.h"
-#include "ResultColumns.h"
-#include "StoreEngine.h"
+#include "datastore/Database.h"
+#include "datastore/Format.h"
+#include "datastore/ResultColumns.h"
+#include "datastore/StoreEngine.h"
 
 #include <QDate>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dataset.h"
+#include "datastore/Dataset.h"
 
 #include <QHash>
 #include <QVariantMap>

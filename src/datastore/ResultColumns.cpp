@@ -1,4 +1,4 @@
-#include "ResultColumns.h"
+#include "datastore/ResultColumns.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
-#include "RowEdit.h"
+#include "datastore/RowEdit.h"
 
-#include "Database.h"
-#include "Format.h"
-#include "TableStatements.h"
+#include "datastore/Database.h"
+#include "datastore/Format.h"
+#include "datastore/TableStatements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

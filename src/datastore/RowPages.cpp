@@ -1,6 +1,6 @@
-#include "RowPages.h"
+#include "datastore/RowPages.h"
 
-#include "Format.h"
+#include "datastore/Format.h"
 
 namespace lodrin {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Field.h"
-#include "KeySet.h"
-#include "StoreEngine.h"
-#include "TableStatements.h"
+#include "datastore/Field.h"
+#include "datastore/KeySet.h"
+#include "datastore/StoreEngine.h"
+#include "datastore/TableStatements.h"
 
 #include <QHash>
 #include <QSet>

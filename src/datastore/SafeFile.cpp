@@ -1,4 +1,4 @@
-#include "SafeFile.h"
+#include "datastore/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Schema.h"
+#include "datastore/Schema.h"
 
-#include "SortKey.h"
+#include "datastore/SortKey.h"
 
 namespace lodrin {
 

@@ -1,8 +1,8 @@
-#include "Seged.h"
+#include "datastore/Seged.h"
 
-#include "Database.h"
-#include "Format.h"
-#include "Query.h"
+#include "datastore/Database.h"
+#include "datastore/Format.h"
+#include "datastore/Query.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SortKey.h"
+#include "datastore/SortKey.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "SqliteEngine.h"
+#include "datastore/SqliteEngine.h"
 
-#include "Database.h"
+#include "datastore/Database.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "StoreEngine.h"
+#include "datastore/StoreEngine.h"
 
 namespace lodrin {
 

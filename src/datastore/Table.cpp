@@ -1,6 +1,6 @@
-#include "Table.h"
+#include "datastore/Table.h"
 
-#include "Database.h"
+#include "datastore/Database.h"
 
 #include <algorithm>
 #include <limits>

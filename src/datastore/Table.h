@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Dataset.h"
-#include "Filter.h"
-#include "Located.h"
-#include "RowEdit.h"
-#include "RowPages.h"
-#include "TableFields.h"
-#include "TableKeys.h"
-#include "TableStatements.h"
+#include "datastore/Dataset.h"
+#include "datastore/Filter.h"
+#include "datastore/Located.h"
+#include "datastore/RowEdit.h"
+#include "datastore/RowPages.h"
+#include "datastore/TableFields.h"
+#include "datastore/TableKeys.h"
+#include "datastore/TableStatements.h"
 
 #include <QHash>
 #include <QSqlDatabase>

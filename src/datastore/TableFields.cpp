@@ -1,7 +1,7 @@
-#include "TableFields.h"
+#include "datastore/TableFields.h"
 
-#include "Database.h"
-#include "Schema.h"
+#include "datastore/Database.h"
+#include "datastore/Schema.h"
 
 namespace lodrin {
 

@@ -1,9 +1,9 @@
-#include "TableKeys.h"
+#include "datastore/TableKeys.h"
 
-#include "Database.h"
-#include "KeyReader.h"
-#include "RowPages.h"
-#include "TableStatements.h"
+#include "datastore/Database.h"
+#include "datastore/KeyReader.h"
+#include "datastore/RowPages.h"
+#include "datastore/TableStatements.h"
 
 #include <algorithm>
 #include <limits>

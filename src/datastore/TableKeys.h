@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Field.h"
-#include "KeySet.h"
-#include "StoreEngine.h"
+#include "datastore/Field.h"
+#include "datastore/KeySet.h"
+#include "datastore/StoreEngine.h"
 
 #include <QString>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "TableStatements.h"
+#include "datastore/TableStatements.h"
 
-#include "Format.h"
-#include "Schema.h"
-#include "SortKey.h"
+#include "datastore/Format.h"
+#include "datastore/Schema.h"
+#include "datastore/SortKey.h"
 
 namespace lodrin {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Field.h"
-#include "Filter.h"
-#include "StoreEngine.h"
+#include "datastore/Field.h"
+#include "datastore/Filter.h"
+#include "datastore/StoreEngine.h"
 
 #include <QList>
 #include <QString>

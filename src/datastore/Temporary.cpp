@@ -1,4 +1,4 @@
-#include "Temporary.h"
+#include "datastore/Temporary.h"
 
 #include <QDir>
 #include <QFile>

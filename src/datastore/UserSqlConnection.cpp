@@ -1,6 +1,6 @@
-#include "UserSqlConnection.h"
+#include "datastore/UserSqlConnection.h"
 
-#include "StoreEngine.h"
+#include "datastore/StoreEngine.h"
 
 #include <QUuid>
 

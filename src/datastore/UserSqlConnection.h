@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Database.h"
+#include "datastore/Database.h"
 
 #include <QElapsedTimer>
 

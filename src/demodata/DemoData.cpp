@@ -1,7 +1,7 @@
-#include "DemoData.h"
+#include "demodata/DemoData.h"
 
-#include "Database.h"
-#include "Schema.h"
+#include "datastore/Database.h"
+#include "datastore/Schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
-#include "Maintenance.h"
+#include "maintenance/Maintenance.h"
 
-#include "Database.h"
-#include "NewStore.h"
-#include "ParadoxImport.h"
-#include "Schema.h"
-#include "TableStatements.h"
+#include "datastore/Database.h"
+#include "datastore/NewStore.h"
+#include "maintenance/ParadoxImport.h"
+#include "datastore/Schema.h"
+#include "datastore/TableStatements.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MaintenanceFeedback.h"
+#include "maintenance/MaintenanceFeedback.h"
 
 #include <QString>
 #include <QStringList>

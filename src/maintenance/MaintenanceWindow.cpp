@@ -1,13 +1,13 @@
-#include "MaintenanceWindow.h"
+#include "maintenance/MaintenanceWindow.h"
 
-#include "Application.h"
-#include "Beall.h"
-#include "Dialogs.h"
-#include "Icons.h"
-#include "IniFile.h"
-#include "Maintenance.h"
-#include "Version.h"
-#include "WindowPlacement.h"
+#include "platform/Application.h"
+#include "datastore/Beall.h"
+#include "platform/Dialogs.h"
+#include "platform/Icons.h"
+#include "datastore/IniFile.h"
+#include "maintenance/Maintenance.h"
+#include "datastore/Version.h"
+#include "platform/WindowPlacement.h"
 
 #include <QDir>
 #include <QFileInfo>

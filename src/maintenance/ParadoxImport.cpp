@@ -1,12 +1,12 @@
-#include "ParadoxImport.h"
+#include "maintenance/ParadoxImport.h"
 
-#include "Database.h"
-#include "Format.h"
-#include "MaintenanceFeedback.h"
-#include "NewStore.h"
-#include "ParadoxTable.h"
-#include "Password.h"
-#include "Schema.h"
+#include "datastore/Database.h"
+#include "datastore/Format.h"
+#include "maintenance/MaintenanceFeedback.h"
+#include "datastore/NewStore.h"
+#include "paradox/ParadoxTable.h"
+#include "datastore/Password.h"
+#include "datastore/Schema.h"
 
 #include <QDateTime>
 #include <QDir>

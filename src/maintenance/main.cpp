@@ -1,6 +1,6 @@
-#include "Application.h"
-#include "Seged.h"
-#include "MaintenanceWindow.h"
+#include "platform/Application.h"
+#include "datastore/Seged.h"
+#include "maintenance/MaintenanceWindow.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,9 +1,9 @@
-#include "BookerEditor.h"
+#include "masterdata/BookerEditor.h"
 
-#include "Beall.h"
-#include "DataBinder.h"
-#include "PostcodeLookup.h"
-#include "Table.h"
+#include "datastore/Beall.h"
+#include "platform/DataBinder.h"
+#include "datastore/PostcodeLookup.h"
+#include "datastore/Table.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "BookersRegister.h"
+#include "masterdata/BookersRegister.h"
 
-#include "BookerEditor.h"
-#include "ListWindow.h"
+#include "masterdata/BookerEditor.h"
+#include "platform/ListWindow.h"
 
 namespace lodrin {
 namespace {

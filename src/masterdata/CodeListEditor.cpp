@@ -1,6 +1,6 @@
-#include "CodeListEditor.h"
+#include "masterdata/CodeListEditor.h"
 
-#include "DataBinder.h"
+#include "platform/DataBinder.h"
 
 #include <QLabel>
 #include <QLineEdit>

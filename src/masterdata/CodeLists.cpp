@@ -1,8 +1,8 @@
-#include "CodeLists.h"
+#include "masterdata/CodeLists.h"
 
-#include "CodeListEditor.h"
-#include "ListWindow.h"
-#include "Seged.h"
+#include "masterdata/CodeListEditor.h"
+#include "platform/ListWindow.h"
+#include "datastore/Seged.h"
 
 namespace lodrin {
 namespace {

@@ -1,19 +1,19 @@
-#include "DocumentsWindow.h"
+#include "notes/DocumentsWindow.h"
 
-#include "PlaceWindowParts.h"
-#include "WindowPlacement.h"
+#include "platform/PlaceWindowParts.h"
+#include "platform/WindowPlacement.h"
 
 #include <QToolBar>
 
-#include "DataBinder.h"
-#include "DataGrid.h"
-#include "Dialogs.h"
-#include "Icons.h"
-#include "Launcher.h"
-#include "NotesStore.h"
-#include "Seged.h"
-#include "ShortcutPriority.h"
-#include "Table.h"
+#include "platform/DataBinder.h"
+#include "platform/DataGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/Icons.h"
+#include "platform/Launcher.h"
+#include "notes/NotesStore.h"
+#include "datastore/Seged.h"
+#include "platform/ShortcutPriority.h"
+#include "datastore/Table.h"
 
 #include <QAction>
 #include <QHeaderView>

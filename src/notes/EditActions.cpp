@@ -1,4 +1,4 @@
-#include "EditActions.h"
+#include "notes/EditActions.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

@@ -1,16 +1,16 @@
-#include "NoteEditor.h"
+#include "notes/NoteEditor.h"
 
-#include "PlaceWindowParts.h"
-#include "WindowPlacement.h"
+#include "platform/PlaceWindowParts.h"
+#include "platform/WindowPlacement.h"
 
-#include "DataBinder.h"
-#include "Dialogs.h"
-#include "EditActions.h"
-#include "EditorBehaviour.h"
-#include "Icons.h"
-#include "Look.h"
-#include "ShortcutPriority.h"
-#include "Table.h"
+#include "platform/DataBinder.h"
+#include "platform/Dialogs.h"
+#include "notes/EditActions.h"
+#include "platform/EditorBehaviour.h"
+#include "platform/Icons.h"
+#include "platform/Look.h"
+#include "platform/ShortcutPriority.h"
+#include "datastore/Table.h"
 
 #include <QAction>
 #include <QDateEdit>

@@ -1,10 +1,10 @@
-#include "NotesReport.h"
+#include "notes/NotesReport.h"
 
-#include "DatasetRows.h"
-#include "Dialogs.h"
-#include "NotesStore.h"
-#include "Query.h"
-#include "ReportRun.h"
+#include "report/DatasetRows.h"
+#include "platform/Dialogs.h"
+#include "notes/NotesStore.h"
+#include "datastore/Query.h"
+#include "report/ReportRun.h"
 
 namespace lodrin {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportDescription.h"
-#include "ReportParts.h"
+#include "report/ReportDescription.h"
+#include "reports/ReportParts.h"
 
 class QWidget;
 

@@ -1,8 +1,8 @@
-#include "NotesStore.h"
+#include "notes/NotesStore.h"
 
-#include "Query.h"
-#include "Seged.h"
-#include "Table.h"
+#include "datastore/Query.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
 
 #include <algorithm>
 

@@ -1,19 +1,19 @@
-#include "NotesWindow.h"
+#include "notes/NotesWindow.h"
 
-#include "NotesReport.h"
-#include "PlaceWindowParts.h"
-#include "WindowPlacement.h"
+#include "notes/NotesReport.h"
+#include "platform/PlaceWindowParts.h"
+#include "platform/WindowPlacement.h"
 
 #include <QToolBar>
 
-#include "DataBinder.h"
-#include "DataGrid.h"
-#include "Dialogs.h"
-#include "Icons.h"
-#include "NoteEditor.h"
-#include "NotesStore.h"
-#include "ShortcutPriority.h"
-#include "Table.h"
+#include "platform/DataBinder.h"
+#include "platform/DataGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/Icons.h"
+#include "notes/NoteEditor.h"
+#include "notes/NotesStore.h"
+#include "platform/ShortcutPriority.h"
+#include "datastore/Table.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "ParadoxMemoFile.h"
+#include "paradox/ParadoxMemoFile.h"
 
-#include "RegularFile.h"
+#include "paradox/RegularFile.h"
 
 #include <QFileInfo>
 #include <QtEndian>

@@ -1,7 +1,7 @@
-#include "ParadoxTable.h"
+#include "paradox/ParadoxTable.h"
 
-#include "ParadoxMemoFile.h"
-#include "RegularFile.h"
+#include "paradox/ParadoxMemoFile.h"
+#include "paradox/RegularFile.h"
 
 #include <QBitArray>
 #include <QDate>

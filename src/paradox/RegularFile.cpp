@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "paradox/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>

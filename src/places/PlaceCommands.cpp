@@ -1,11 +1,11 @@
-#include "PlaceCommands.h"
+#include "places/PlaceCommands.h"
 
-#include "Beall.h"
-#include "Dialogs.h"
-#include "Launcher.h"
-#include "PlaceEditor.h"
-#include "Seged.h"
-#include "Table.h"
+#include "datastore/Beall.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "places/PlaceEditor.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
 
 namespace lodrin {
 namespace {

@@ -1,11 +1,11 @@
-#include "PlaceDetailPanel.h"
+#include "places/PlaceDetailPanel.h"
 
-#include "DataBinder.h"
-#include "DatasetModel.h"
-#include "ElidedLabel.h"
-#include "Look.h"
-#include "Seged.h"
-#include "Table.h"
+#include "platform/DataBinder.h"
+#include "platform/DatasetModel.h"
+#include "platform/ElidedLabel.h"
+#include "platform/Look.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,13 +1,13 @@
-#include "PlaceEditor.h"
+#include "places/PlaceEditor.h"
 
-#include "Beall.h"
-#include "DataBinder.h"
-#include "EditorBehaviour.h"
-#include "Icons.h"
-#include "Look.h"
-#include "PostcodeLookup.h"
-#include "Table.h"
-#include "WindowPlacement.h"
+#include "datastore/Beall.h"
+#include "platform/DataBinder.h"
+#include "platform/EditorBehaviour.h"
+#include "platform/Icons.h"
+#include "platform/Look.h"
+#include "datastore/PostcodeLookup.h"
+#include "datastore/Table.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "PlacesTable.h"
+#include "places/PlacesTable.h"
 
-#include "Table.h"
+#include "datastore/Table.h"
 
 namespace lodrin {
 

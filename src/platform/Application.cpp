@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "platform/Application.h"
 
-#include "Dialogs.h"
-#include "Seged.h"
+#include "platform/Dialogs.h"
+#include "datastore/Seged.h"
 
 #include <QKeyEvent>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
-#include "DataBinder.h"
+#include "platform/DataBinder.h"
 
-#include "Dialogs.h"
-#include "ElidedLabel.h"
-#include "Format.h"
-#include "Table.h"
+#include "platform/Dialogs.h"
+#include "platform/ElidedLabel.h"
+#include "datastore/Format.h"
+#include "datastore/Table.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "Dataset.h"
+#include "datastore/Dataset.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,7 +1,7 @@
-#include "DataGrid.h"
+#include "platform/DataGrid.h"
 
-#include "Application.h"
-#include "Dataset.h"
+#include "platform/Application.h"
+#include "datastore/Dataset.h"
 
 #include <QHeaderView>
 #include <QResizeEvent>

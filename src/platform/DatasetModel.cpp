@@ -1,7 +1,7 @@
-#include "DatasetModel.h"
+#include "platform/DatasetModel.h"
 
-#include "Dataset.h"
-#include "Format.h"
+#include "datastore/Dataset.h"
+#include "datastore/Format.h"
 
 #include <QBrush>
 

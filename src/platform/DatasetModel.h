@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "Dataset.h"
+#include "datastore/Dataset.h"
 
 #include <functional>
 

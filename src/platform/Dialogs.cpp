@@ -1,7 +1,7 @@
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
-#include "PasswordEcho.h"
-#include "WindowPlacement.h"
+#include "platform/PasswordEcho.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDialog>

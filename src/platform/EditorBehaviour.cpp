@@ -1,4 +1,4 @@
-#include "EditorBehaviour.h"
+#include "platform/EditorBehaviour.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -1,4 +1,4 @@
-#include "ElidedLabel.h"
+#include "platform/ElidedLabel.h"
 
 #include <QEvent>
 

@@ -1,7 +1,7 @@
-#include "Launcher.h"
+#include "platform/Launcher.h"
 
-#include "Dialogs.h"
-#include "Seged.h"
+#include "platform/Dialogs.h"
+#include "datastore/Seged.h"
 
 #include <QDesktopServices>
 #include <QDir>

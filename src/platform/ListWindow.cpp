@@ -1,15 +1,15 @@
-#include "ListWindow.h"
+#include "platform/ListWindow.h"
 
-#include "Application.h"
-#include "Database.h"
-#include "DataGrid.h"
-#include "Dialogs.h"
-#include "Icons.h"
-#include "Look.h"
-#include "RecordEditor.h"
-#include "Seged.h"
-#include "ShortcutPriority.h"
-#include "WindowPlacement.h"
+#include "platform/Application.h"
+#include "datastore/Database.h"
+#include "platform/DataGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/Icons.h"
+#include "platform/Look.h"
+#include "platform/RecordEditor.h"
+#include "datastore/Seged.h"
+#include "platform/ShortcutPriority.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QHeaderView>

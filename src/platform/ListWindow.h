@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatasetModel.h"
-#include "Table.h"
+#include "platform/DatasetModel.h"
+#include "datastore/Table.h"
 
 #include <QDialog>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "Look.h"
+#include "platform/Look.h"
 
 #include <QDateEdit>
 #include <QFontDatabase>

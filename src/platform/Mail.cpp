@@ -1,6 +1,6 @@
-#include "Mail.h"
+#include "platform/Mail.h"
 
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 #include <QProcess>
 

@@ -1,4 +1,4 @@
-#include "PasswordEcho.h"
+#include "platform/PasswordEcho.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "PlaceWindowParts.h"
+#include "platform/PlaceWindowParts.h"
 
-#include "DataBinder.h"
+#include "platform/DataBinder.h"
 
 #include <QAbstractItemView>
 #include <QAction>

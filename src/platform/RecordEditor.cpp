@@ -1,11 +1,11 @@
-#include "RecordEditor.h"
+#include "platform/RecordEditor.h"
 
-#include "DataBinder.h"
-#include "Dialogs.h"
-#include "EditorBehaviour.h"
-#include "Look.h"
-#include "Table.h"
-#include "WindowPlacement.h"
+#include "platform/DataBinder.h"
+#include "platform/Dialogs.h"
+#include "platform/EditorBehaviour.h"
+#include "platform/Look.h"
+#include "datastore/Table.h"
+#include "platform/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

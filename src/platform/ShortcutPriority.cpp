@@ -1,4 +1,4 @@
-#include "ShortcutPriority.h"
+#include "platform/ShortcutPriority.h"
 
 #include <QAction>
 #include <QApplication>

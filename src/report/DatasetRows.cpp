@@ -1,7 +1,7 @@
-#include "DatasetRows.h"
+#include "report/DatasetRows.h"
 
-#include "Dataset.h"
-#include "Format.h"
+#include "datastore/Dataset.h"
+#include "datastore/Format.h"
 
 namespace lodrin::report {
 

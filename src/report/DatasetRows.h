@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowSource.h"
+#include "report/RowSource.h"
 
 #include <QMetaObject>
 

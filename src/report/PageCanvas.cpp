@@ -1,6 +1,6 @@
-#include "PageCanvas.h"
+#include "report/PageCanvas.h"
 
-#include "TextMeasure.h"
+#include "report/TextMeasure.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportDescription.h"
+#include "report/ReportDescription.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
-#include "PrinterOutput.h"
+#include "report/PrinterOutput.h"
 
-#include "PageCanvas.h"
-#include "ReportLayout.h"
+#include "report/PageCanvas.h"
+#include "report/ReportLayout.h"
 
 #include <QPageLayout>
 #include <QPainter>

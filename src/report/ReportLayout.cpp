@@ -1,8 +1,8 @@
-#include "ReportLayout.h"
+#include "report/ReportLayout.h"
 
-#include "PageCanvas.h"
-#include "RowSource.h"
-#include "TextMeasure.h"
+#include "report/PageCanvas.h"
+#include "report/RowSource.h"
+#include "report/TextMeasure.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

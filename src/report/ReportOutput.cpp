@@ -1,7 +1,7 @@
-#include "ReportOutput.h"
+#include "report/ReportOutput.h"
 
-#include "PageCanvas.h"
-#include "ReportLayout.h"
+#include "report/PageCanvas.h"
+#include "report/ReportLayout.h"
 
 #include <QPageLayout>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "ReportPreview.h"
+#include "report/ReportPreview.h"
 
-#include "Dialogs.h"
-#include "PageCanvas.h"
-#include "ReportLayout.h"
-#include "ReportOutput.h"
+#include "platform/Dialogs.h"
+#include "report/PageCanvas.h"
+#include "report/ReportLayout.h"
+#include "report/ReportOutput.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportPrinting.h"
+#include "report/ReportPrinting.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "ReportPrinting.h"
+#include "report/ReportPrinting.h"
 
-#include "Dialogs.h"
-#include "PrinterOutput.h"
-#include "ReportLayout.h"
+#include "platform/Dialogs.h"
+#include "report/PrinterOutput.h"
+#include "report/ReportLayout.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>

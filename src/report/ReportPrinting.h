@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageCanvas.h"
+#include "report/PageCanvas.h"
 
 #include <QList>
 #include <QString>

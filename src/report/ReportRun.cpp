@@ -1,8 +1,8 @@
-#include "ReportRun.h"
+#include "report/ReportRun.h"
 
-#include "Dialogs.h"
-#include "ReportLayout.h"
-#include "ReportPreview.h"
+#include "platform/Dialogs.h"
+#include "report/ReportLayout.h"
+#include "report/ReportPreview.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportDescription.h"
-#include "ReportPrinting.h"
+#include "report/ReportDescription.h"
+#include "report/ReportPrinting.h"
 
 #include <QList>
 

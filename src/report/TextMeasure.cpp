@@ -1,6 +1,6 @@
-#include "TextMeasure.h"
+#include "report/TextMeasure.h"
 
-#include "PageCanvas.h"
+#include "report/PageCanvas.h"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "AgencyEditor.h"
+#include "reports/AgencyEditor.h"
 
-#include "DataBinder.h"
-#include "Dialogs.h"
-#include "Seged.h"
-#include "Table.h"
+#include "platform/DataBinder.h"
+#include "platform/Dialogs.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "LabelLayouts.h"
+#include "reports/LabelLayouts.h"
 
-#include "DataBinder.h"
-#include "Dialogs.h"
-#include "ListWindow.h"
-#include "Seged.h"
+#include "platform/DataBinder.h"
+#include "platform/Dialogs.h"
+#include "platform/ListWindow.h"
+#include "datastore/Seged.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Labels.h"
-#include "RecordEditor.h"
+#include "reports/Labels.h"
+#include "platform/RecordEditor.h"
 
 class QWidget;
 

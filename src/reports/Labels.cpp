@@ -1,11 +1,11 @@
-#include "Labels.h"
+#include "reports/Labels.h"
 
-#include "DatasetRows.h"
-#include "Dialogs.h"
-#include "LabelLayouts.h"
-#include "ReportParts.h"
-#include "ReportRun.h"
-#include "Table.h"
+#include "report/DatasetRows.h"
+#include "platform/Dialogs.h"
+#include "reports/LabelLayouts.h"
+#include "reports/ReportParts.h"
+#include "report/ReportRun.h"
+#include "datastore/Table.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "PlaceReports.h"
+#include "reports/PlaceReports.h"
 
-#include "DatasetRows.h"
-#include "Dialogs.h"
-#include "ReportRun.h"
-#include "Table.h"
+#include "report/DatasetRows.h"
+#include "platform/Dialogs.h"
+#include "report/ReportRun.h"
+#include "datastore/Table.h"
 
 namespace lodrin {
 

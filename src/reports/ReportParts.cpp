@@ -1,9 +1,9 @@
-#include "ReportParts.h"
+#include "reports/ReportParts.h"
 
-#include "MakerInfo.h"
+#include "datastore/MakerInfo.h"
 
-#include "Seged.h"
-#include "Table.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
 
 namespace lodrin {
 

@@ -1,7 +1,7 @@
-#include "DelimitedWriter.h"
+#include "search/DelimitedWriter.h"
 
-#include "Dataset.h"
-#include "ValueText.h"
+#include "datastore/Dataset.h"
+#include "search/ValueText.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,11 +1,11 @@
-#include "ExportWindow.h"
+#include "search/ExportWindow.h"
 
-#include "Dataset.h"
-#include "DelimitedWriter.h"
-#include "Dialogs.h"
-#include "EditorBehaviour.h"
-#include "Icons.h"
-#include "WindowPlacement.h"
+#include "datastore/Dataset.h"
+#include "search/DelimitedWriter.h"
+#include "platform/Dialogs.h"
+#include "platform/EditorBehaviour.h"
+#include "platform/Icons.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "FilterText.h"
+#include "search/FilterText.h"
 
 namespace lodrin::search {
 

@@ -1,11 +1,11 @@
-#include "FilterWindow.h"
+#include "search/FilterWindow.h"
 
-#include "CodeLists.h"
-#include "Dialogs.h"
-#include "FilterText.h"
-#include "Icons.h"
-#include "Table.h"
-#include "WindowPlacement.h"
+#include "masterdata/CodeLists.h"
+#include "platform/Dialogs.h"
+#include "search/FilterText.h"
+#include "platform/Icons.h"
+#include "datastore/Table.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
-#include "Find.h"
+#include "search/Find.h"
 
-#include "Dataset.h"
-#include "Seged.h"
-#include "ValueText.h"
+#include "datastore/Dataset.h"
+#include "datastore/Seged.h"
+#include "search/ValueText.h"
 
 namespace lodrin::search {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Located.h"
+#include "datastore/Located.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "FindWindow.h"
+#include "search/FindWindow.h"
 
-#include "Dataset.h"
-#include "Dialogs.h"
-#include "EditorBehaviour.h"
-#include "Find.h"
+#include "datastore/Dataset.h"
+#include "platform/Dialogs.h"
+#include "platform/EditorBehaviour.h"
+#include "search/Find.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

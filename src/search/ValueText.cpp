@@ -1,6 +1,6 @@
-#include "ValueText.h"
+#include "search/ValueText.h"
 
-#include "Format.h"
+#include "datastore/Format.h"
 
 #include <QDate>
 #include <QDateTime>

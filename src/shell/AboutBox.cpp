@@ -1,9 +1,9 @@
-#include "AboutBox.h"
+#include "shell/AboutBox.h"
 
-#include "Icons.h"
-#include "MakerInfo.h"
-#include "Version.h"
-#include "WindowPlacement.h"
+#include "platform/Icons.h"
+#include "datastore/MakerInfo.h"
+#include "datastore/Version.h"
+#include "platform/WindowPlacement.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "ArchiveCommand.h"
+#include "shell/ArchiveCommand.h"
 
-#include "Archive.h"
-#include "Beall.h"
-#include "Database.h"
-#include "Dialogs.h"
+#include "shell/core/Archive.h"
+#include "datastore/Beall.h"
+#include "datastore/Database.h"
+#include "platform/Dialogs.h"
 
 #include <QDate>
 #include <QProgressDialog>

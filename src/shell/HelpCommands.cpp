@@ -1,11 +1,11 @@
-#include "HelpCommands.h"
+#include "shell/HelpCommands.h"
 
-#include "AboutBox.h"
-#include "Launcher.h"
-#include "MakerInfo.h"
-#include "OutsidePrograms.h"
-#include "ReadmeWindow.h"
-#include "Seged.h"
+#include "shell/AboutBox.h"
+#include "platform/Launcher.h"
+#include "datastore/MakerInfo.h"
+#include "shell/core/OutsidePrograms.h"
+#include "shell/ReadmeWindow.h"
+#include "datastore/Seged.h"
 
 #include <QDir>
 

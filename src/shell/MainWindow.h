@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegisterWindow.h"
+#include "shell/RegisterWindow.h"
 
 #include <QHash>
 #include <QMainWindow>

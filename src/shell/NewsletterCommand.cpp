@@ -1,9 +1,9 @@
-#include "NewsletterCommand.h"
+#include "shell/NewsletterCommand.h"
 
-#include "Dialogs.h"
-#include "Launcher.h"
-#include "Newsletter.h"
-#include "OutsidePrograms.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "shell/core/Newsletter.h"
+#include "shell/core/OutsidePrograms.h"
 
 #include <QProgressDialog>
 

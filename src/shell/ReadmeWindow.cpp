@@ -1,6 +1,6 @@
-#include "ReadmeWindow.h"
+#include "shell/ReadmeWindow.h"
 
-#include "WindowPlacement.h"
+#include "platform/WindowPlacement.h"
 
 #include <QPlainTextEdit>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Icons.h"
+#include "platform/Icons.h"
 
 #include <optional>
 #include <span>

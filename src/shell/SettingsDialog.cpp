@@ -1,9 +1,9 @@
-#include "SettingsDialog.h"
+#include "shell/SettingsDialog.h"
 
-#include "Beall.h"
-#include "EditorBehaviour.h"
-#include "Look.h"
-#include "WindowPlacement.h"
+#include "datastore/Beall.h"
+#include "platform/EditorBehaviour.h"
+#include "platform/Look.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

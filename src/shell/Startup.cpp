@@ -1,8 +1,8 @@
-#include "Startup.h"
+#include "shell/Startup.h"
 
-#include "Beall.h"
-#include "Database.h"
-#include "Dialogs.h"
+#include "datastore/Beall.h"
+#include "datastore/Database.h"
+#include "platform/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

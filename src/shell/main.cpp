@@ -1,10 +1,10 @@
-#include "Application.h"
-#include "Database.h"
-#include "LoginWindow.h"
-#include "MainWindow.h"
-#include "ReportFonts.h"
-#include "Seged.h"
-#include "Startup.h"
+#include "platform/Application.h"
+#include "datastore/Database.h"
+#include "users/LoginWindow.h"
+#include "shell/MainWindow.h"
+#include "report/ReportFonts.h"
+#include "datastore/Seged.h"
+#include "shell/Startup.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserSqlConnection.h"
+#include "datastore/UserSqlConnection.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,13 +1,13 @@
-#include "LoginWindow.h"
+#include "users/LoginWindow.h"
 
-#include "Application.h"
-#include "Database.h"
-#include "Dialogs.h"
-#include "EditorBehaviour.h"
-#include "Password.h"
-#include "PasswordEcho.h"
-#include "Seged.h"
-#include "WindowPlacement.h"
+#include "platform/Application.h"
+#include "datastore/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/EditorBehaviour.h"
+#include "datastore/Password.h"
+#include "platform/PasswordEcho.h"
+#include "datastore/Seged.h"
+#include "platform/WindowPlacement.h"
 
 #include <QDateTime>
 #include <QGridLayout>

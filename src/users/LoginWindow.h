@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Table.h"
+#include "datastore/Table.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "UserAdmin.h"
+#include "users/UserAdmin.h"
 
-#include "ListWindow.h"
-#include "UserEditor.h"
+#include "platform/ListWindow.h"
+#include "users/UserEditor.h"
 
 namespace lodrin {
 namespace {

@@ -1,11 +1,11 @@
-#include "UserEditor.h"
+#include "users/UserEditor.h"
 
-#include "Application.h"
-#include "DataBinder.h"
-#include "Dialogs.h"
-#include "PasswordEcho.h"
-#include "Password.h"
-#include "Table.h"
+#include "platform/Application.h"
+#include "platform/DataBinder.h"
+#include "platform/Dialogs.h"
+#include "platform/PasswordEcho.h"
+#include "datastore/Password.h"
+#include "datastore/Table.h"
 
 #include <QGridLayout>
 #include <QLabel>

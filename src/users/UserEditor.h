@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordEditor.h"
+#include "platform/RecordEditor.h"
 
 class QLineEdit;
 

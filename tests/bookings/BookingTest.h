@@ -3,11 +3,11 @@
 // What the booking window tests share: a small store, the names of the
 // booking windows, and opening them from a place's booking list.
 
-#include "BookingList.h"
-#include "GuiTest.h"
-#include "SeamGuard.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "bookings/BookingList.h"
+#include "common/GuiTest.h"
+#include "common/SeamGuard.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QDialog>
 #include <QSqlQuery>

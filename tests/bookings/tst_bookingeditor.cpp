@@ -5,7 +5,7 @@
 
 #include "BookingTest.h"
 
-#include "EditorBehaviour.h"
+#include "platform/EditorBehaviour.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 
 #include "BookingTest.h"
 
-#include "DataGrid.h"
+#include "platform/DataGrid.h"
 
 #include <QAction>
 #include <QLabel>

@@ -2,16 +2,16 @@
 // modes (print, preview, delimited export, HTML) and the confirmation, run
 // straight and from the booking list's actions.
 
-#include "BookingReports.h"
+#include "bookings/BookingReports.h"
 #include "BookingTest.h"
-#include "DatasetRows.h"
-#include "Mail.h"
-#include "PeriodDialog.h"
-#include "Query.h"
-#include "ReportBoxes.h"
-#include "ReportFonts.h"
-#include "ReportOutput.h"
-#include "ReportRun.h"
+#include "report/DatasetRows.h"
+#include "platform/Mail.h"
+#include "bookings/PeriodDialog.h"
+#include "datastore/Query.h"
+#include "common/ReportBoxes.h"
+#include "report/ReportFonts.h"
+#include "report/ReportOutput.h"
+#include "report/ReportRun.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

@@ -5,9 +5,9 @@
 // focused control, and reading what the edits, the grids and the message
 // boxes (through DialogSeam) show.
 
-#include "DataGrid.h"
-#include "Dialogs.h"
-#include "ListWindow.h"
+#include "platform/DataGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/ListWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 // The fixed texts of a report (titles, captions) fit their boxes at the size
 // they were designed in: the layout would print a wider one smaller.
 
-#include "ReportDescription.h"
-#include "ReportLayout.h"
+#include "report/ReportDescription.h"
+#include "report/ReportLayout.h"
 
 #include <QStringList>
 

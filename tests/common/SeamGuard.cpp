@@ -1,10 +1,10 @@
-#include "SeamGuard.h"
+#include "common/SeamGuard.h"
 
-#include "Dialogs.h"
-#include "GuiTest.h"
-#include "Launcher.h"
-#include "Mail.h"
-#include "ReportPrinting.h"
+#include "platform/Dialogs.h"
+#include "common/GuiTest.h"
+#include "platform/Launcher.h"
+#include "platform/Mail.h"
+#include "report/ReportPrinting.h"
 
 namespace lodrin::test {
 

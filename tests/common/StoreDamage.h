@@ -4,7 +4,7 @@
 // overwritten with junk, as a failing disk leaves it. The store's connection
 // is closed first, so that nothing writes the page back.
 
-#include "TestStore.h"
+#include "common/TestStore.h"
 
 #include <QFile>
 #include <QSqlQuery>

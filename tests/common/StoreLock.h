@@ -4,7 +4,7 @@
 // connection holds the store's exclusive lock, and the store's own
 // connection gives up waiting for it after `waitMs` (instead of seconds).
 
-#include "TestStore.h"
+#include "common/TestStore.h"
 
 #include <QFile>
 

@@ -5,9 +5,9 @@
 // name. Every folder is a copy of a store made once per test binary, so the
 // password is hashed only once.
 
-#include "DataFolder.h"
-#include "Database.h"
-#include "Query.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "datastore/Query.h"
 
 #include <QAtomicInt>
 #include <QFile>

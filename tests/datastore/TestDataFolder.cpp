@@ -1,10 +1,10 @@
 // Creating a data folder, and the stored form of passwords.
 
-#include "DataFolder.h"
-#include "Database.h"
-#include "Password.h"
-#include "Query.h"
-#include "Schema.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "datastore/Password.h"
+#include "datastore/Query.h"
+#include "datastore/Schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,13 +7,13 @@
 // The test binary is its own writer: started with "--writer <folder>" it
 // does the writer's part instead of running the tests.
 
-#include "BookingStore.h"
-#include "ConnectionAudit.h"
-#include "Database.h"
-#include "DataFolder.h"
-#include "Query.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "bookings/BookingStore.h"
+#include "common/ConnectionAudit.h"
+#include "datastore/Database.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Query.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 // The record filter: its language, what a filtered cursor shows, and that
 // the values in it stay values.
 
-#include "Filter.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "datastore/Filter.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QTest>
 

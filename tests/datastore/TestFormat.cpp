@@ -1,6 +1,6 @@
 // Display formats, what editors turn typed text into, and the two input masks.
 
-#include "Format.h"
+#include "datastore/Format.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // Lodrin.ini as a hand-edited file may look, and what a failed write leaves.
 
-#include "Beall.h"
-#include "FileSizeLimit.h"
-#include "IniFile.h"
-#include "Seged.h"
+#include "datastore/Beall.h"
+#include "common/FileSizeLimit.h"
+#include "datastore/IniFile.h"
+#include "datastore/Seged.h"
 
 #include <QDir>
 #include <QFile>

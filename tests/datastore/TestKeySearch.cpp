@@ -1,7 +1,7 @@
 // The search for a row's place in a key set, without a store: order keys
 // come from a table of values, so the reads it needs can be counted.
 
-#include "KeySet.h"
+#include "datastore/KeySet.h"
 
 #include <QTest>
 

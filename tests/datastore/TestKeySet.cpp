@@ -2,11 +2,11 @@
 // screen, and kept in step with stores one row at a time, in the cursor that
 // stored and in every other cursor over the same table.
 
-#include "Database.h"
-#include "SortKey.h"
-#include "StoreLock.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "datastore/Database.h"
+#include "datastore/SortKey.h"
+#include "common/StoreLock.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QSignalSpy>
 #include <QSqlDriver>

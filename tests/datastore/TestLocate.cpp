@@ -2,9 +2,9 @@
 // aside, accents counting), the first match in the current order and under
 // the filter, and no move when nothing matches.
 
-#include "Table.h"
-#include "StoreLock.h"
-#include "TestStore.h"
+#include "datastore/Table.h"
+#include "common/StoreLock.h"
+#include "common/TestStore.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // Fields laid over a table: lookups into another table and values
 // calculated from the row.
 
-#include "Format.h"
-#include "Seged.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "datastore/Format.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QSignalSpy>
 #include <QTest>

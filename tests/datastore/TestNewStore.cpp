@@ -4,10 +4,10 @@
 // nothing is left and nothing changed when it fails: the fill refusing,
 // something taking the place while the store is built, a full disk.
 
-#include "DataFolder.h"
-#include "Database.h"
-#include "FileSizeLimit.h"
-#include "NewStore.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "common/FileSizeLimit.h"
+#include "datastore/NewStore.h"
 
 #include <QDirIterator>
 #include <QFile>

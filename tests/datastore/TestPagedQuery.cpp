@@ -1,11 +1,11 @@
 // Queries of any size read a page at a time, repeated column names, the
 // reader connection that counts them, and commands of several statements.
 
-#include "PagedQuery.h"
-#include "Query.h"
-#include "ResultColumns.h"
-#include "StoreEngine.h"
-#include "TestStore.h"
+#include "datastore/PagedQuery.h"
+#include "datastore/Query.h"
+#include "datastore/ResultColumns.h"
+#include "datastore/StoreEngine.h"
+#include "common/TestStore.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Read-only queries with named parameters, and the static helpers.
 
-#include "Query.h"
-#include "TestStore.h"
+#include "datastore/Query.h"
+#include "common/TestStore.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The shared helpers: NULL-safe conversions and number allocation.
 
-#include "Seged.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // one a Hungarian reader expects (the ICU Hungarian collation), and the C++
 // and SQL forms must compute the same key.
 
-#include "SortKey.h"
+#include "datastore/SortKey.h"
 
 #include <QCollator>
 #include <QLocale>

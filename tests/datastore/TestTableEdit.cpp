@@ -1,8 +1,8 @@
 // The states of a table cursor and its edit cycle: insert, edit, post,
 // cancel, remove, emptying, refresh, and the position of the current row.
 
-#include "Table.h"
-#include "TestStore.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 // Orders of a table cursor: by field names (the matching index decides how
 // the field sorts) and by index name, and the query plan behind them.
 
-#include "Table.h"
-#include "TestStore.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -1,8 +1,8 @@
-#include "DataFolder.h"
-#include "Database.h"
-#include "DemoData.h"
-#include "Password.h"
-#include "Schema.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "demodata/DemoData.h"
+#include "datastore/Password.h"
+#include "datastore/Schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

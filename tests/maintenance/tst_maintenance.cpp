@@ -1,13 +1,13 @@
 // The two maintenance procedures on a real store, without the window: what
 // they leave in the store and what they tell the user, in what order.
 
-#include "ConnectionAudit.h"
-#include "Database.h"
-#include "FileSizeLimit.h"
-#include "Maintenance.h"
-#include "Schema.h"
-#include "StoreDamage.h"
-#include "TestStore.h"
+#include "common/ConnectionAudit.h"
+#include "datastore/Database.h"
+#include "common/FileSizeLimit.h"
+#include "maintenance/Maintenance.h"
+#include "datastore/Schema.h"
+#include "common/StoreDamage.h"
+#include "common/TestStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
 // The maintenance window driven through its own controls, offscreen; its
 // message boxes are answered through the dialog seam.
 
-#include "Application.h"
-#include "Dialogs.h"
-#include "MaintenanceWindow.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "maintenance/MaintenanceWindow.h"
 #include "ParadoxWriter.h"
-#include "SeamGuard.h"
-#include "Seged.h"
-#include "StoreDamage.h"
-#include "TestStore.h"
-#include "Version.h"
+#include "common/SeamGuard.h"
+#include "datastore/Seged.h"
+#include "common/StoreDamage.h"
+#include "common/TestStore.h"
+#include "datastore/Version.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,13 +2,13 @@
 // the list in order of entry with its find box, and the booker editor with
 // its two pages and the city filled from the postcode.
 
-#include "BookersRegister.h"
-#include "GuiTest.h"
-#include "SeamGuard.h"
-#include "TestStore.h"
+#include "masterdata/BookersRegister.h"
+#include "common/GuiTest.h"
+#include "common/SeamGuard.h"
+#include "common/TestStore.h"
 
-#include "Beall.h"
-#include "EditorBehaviour.h"
+#include "datastore/Beall.h"
+#include "platform/EditorBehaviour.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -3,13 +3,13 @@
 // behaviour runs over the three members, which share one window pattern.
 // Each test has a fresh data folder with the same four rows in each list.
 
-#include "CodeLists.h"
-#include "GuiTest.h"
-#include "SeamGuard.h"
-#include "StoreLock.h"
-#include "TestStore.h"
+#include "masterdata/CodeLists.h"
+#include "common/GuiTest.h"
+#include "common/SeamGuard.h"
+#include "common/StoreLock.h"
+#include "common/TestStore.h"
 
-#include "EditorBehaviour.h"
+#include "platform/EditorBehaviour.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,11 +4,11 @@
 // places, one with notes, and the register's cursor over the places as the
 // main window opens it.
 
-#include "GuiTest.h"
-#include "Launcher.h"
-#include "SeamGuard.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "common/GuiTest.h"
+#include "platform/Launcher.h"
+#include "common/SeamGuard.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <memory>
 

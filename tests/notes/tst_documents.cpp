@@ -4,8 +4,8 @@
 
 #include "NotesTest.h"
 
-#include "DataGrid.h"
-#include "DocumentsWindow.h"
+#include "platform/DataGrid.h"
+#include "notes/DocumentsWindow.h"
 
 #include <QAction>
 #include <QFile>

@@ -4,13 +4,13 @@
 
 #include "NotesTest.h"
 
-#include "DataGrid.h"
-#include "EditorBehaviour.h"
-#include "NotesReport.h"
-#include "NotesWindow.h"
-#include "ReportBoxes.h"
-#include "ReportFonts.h"
-#include "ReportRun.h"
+#include "platform/DataGrid.h"
+#include "platform/EditorBehaviour.h"
+#include "notes/NotesReport.h"
+#include "notes/NotesWindow.h"
+#include "common/ReportBoxes.h"
+#include "report/ReportFonts.h"
+#include "report/ReportRun.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,10 +1,10 @@
 // The notes and links cursors as the windows set them up: the journal's
 // order, the printed journal's query, and attaching documents.
 
-#include "NotesStore.h"
-#include "Query.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "notes/NotesStore.h"
+#include "datastore/Query.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QtTest>
 

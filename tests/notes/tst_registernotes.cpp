@@ -1,16 +1,16 @@
 // Notes and documents reached from the register: the quick note that needs
 // no journal, the notes button's drop-down, and nothing made without a place.
 
-#include "Application.h"
-#include "Beall.h"
-#include "DocumentsWindow.h"
-#include "GuiTest.h"
-#include "MainWindow.h"
-#include "NotesWindow.h"
-#include "SeamGuard.h"
-#include "Seged.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "platform/Application.h"
+#include "datastore/Beall.h"
+#include "notes/DocumentsWindow.h"
+#include "common/GuiTest.h"
+#include "shell/MainWindow.h"
+#include "notes/NotesWindow.h"
+#include "common/SeamGuard.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QAction>
 #include <QLabel>

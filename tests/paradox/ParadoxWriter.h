@@ -3,7 +3,7 @@
 // Paradox tables for the tests and the benchmark, written by pxlib: the
 // folders an import reads are made here and nowhere else.
 
-#include "Schema.h"
+#include "datastore/Schema.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 // What the import leaves beside its target: nothing of killed runs, and a new
 // data folder made like any folder the user makes.
 
-#include "Database.h"
-#include "Maintenance.h"
-#include "ParadoxImport.h"
+#include "datastore/Database.h"
+#include "maintenance/Maintenance.h"
+#include "maintenance/ParadoxImport.h"
 #include "ParadoxWriter.h"
-#include "Temporary.h"
+#include "datastore/Temporary.h"
 
 #include <QDir>
 #include <QFile>

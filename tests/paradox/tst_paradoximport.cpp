@@ -4,10 +4,10 @@
 // whole-or-nothing on a folder that cannot be taken: damaged, encrypted,
 // oversized tables and things that are no table file.
 
-#include "Maintenance.h"
+#include "maintenance/Maintenance.h"
 #include "ParadoxWriter.h"
-#include "Password.h"
-#include "Schema.h"
+#include "datastore/Password.h"
+#include "datastore/Schema.h"
 
 #include <QDate>
 #include <QDateTime>

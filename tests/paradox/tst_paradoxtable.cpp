@@ -3,7 +3,7 @@
 // damaged, encrypted and non-file tables refused with the file and the
 // record named.
 
-#include "ParadoxTable.h"
+#include "paradox/ParadoxTable.h"
 #include "ParadoxWriter.h"
 
 #include <QDate>

@@ -1,10 +1,10 @@
-#include "Application.h"
-#include "Beall.h"
-#include "Dialogs.h"
-#include "PlaceEditor.h"
-#include "SeamGuard.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "platform/Application.h"
+#include "datastore/Beall.h"
+#include "platform/Dialogs.h"
+#include "places/PlaceEditor.h"
+#include "common/SeamGuard.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QComboBox>
 #include <QLineEdit>

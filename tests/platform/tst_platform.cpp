@@ -1,11 +1,12 @@
-#include "Application.h"
-#include "DataGrid.h"
-#include "Dialogs.h"
-#include "GuiTest.h"
-#include "Launcher.h"
-#include "Seged.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "platform/Application.h"
+#include "platform/DataGrid.h"
+#include "platform/Dialogs.h"
+#include "common/GuiTest.h"
+#include "platform/Launcher.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
+#include "common/SeamGuard.h"
+#include "common/TestStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -27,7 +28,7 @@ class TestPlatform : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { DialogSeam::deactivate(); }
+    void cleanup() { test::switchSeamsOff(); }
 
     // The grid model stays consistent through every kind of change of its table.
     void gridModelFollowsItsTable()

@@ -1,10 +1,10 @@
 // A cursor's rows as a report's: a row the store does not give is the
 // report's failure, with the engine's message, never a row of blanks.
 
-#include "DatasetRows.h"
-#include "StoreLock.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "report/DatasetRows.h"
+#include "common/StoreLock.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 // given: bands on every page, page breaks, growing bands, columns, groups
 // and sums; then the same description as PDF and HTML.
 
-#include "PageCanvas.h"
-#include "ReportFonts.h"
-#include "ReportLayout.h"
-#include "ReportOutput.h"
-#include "RowSource.h"
+#include "report/PageCanvas.h"
+#include "report/ReportFonts.h"
+#include "report/ReportLayout.h"
+#include "report/ReportOutput.h"
+#include "report/RowSource.h"
 
 #include <QFile>
 #include <QFontInfo>

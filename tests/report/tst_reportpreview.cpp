@@ -2,14 +2,14 @@
 // the rest follows between events, and it saves the whole report as PDF
 // and prints through the seams.
 
-#include "Dialogs.h"
-#include "GuiTest.h"
-#include "ReportLayout.h"
-#include "ReportOutput.h"
-#include "ReportPreview.h"
-#include "ReportRun.h"
-#include "RowSource.h"
-#include "SeamGuard.h"
+#include "platform/Dialogs.h"
+#include "common/GuiTest.h"
+#include "report/ReportLayout.h"
+#include "report/ReportOutput.h"
+#include "report/ReportPreview.h"
+#include "report/ReportRun.h"
+#include "report/RowSource.h"
+#include "common/SeamGuard.h"
 
 #include <QDir>
 #include <QFile>

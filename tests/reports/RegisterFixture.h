@@ -3,10 +3,10 @@
 // The register's places table as the main window opens it (PlacesTable.h),
 // over a fresh store with a type and two areas.
 
-#include "PlacesTable.h"
-#include "ReportRun.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "places/PlacesTable.h"
+#include "report/ReportRun.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <memory>
 

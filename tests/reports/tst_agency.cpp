@@ -1,10 +1,10 @@
 // The editor of the agency's own data: it makes the one row when there is
 // none, edits the first row otherwise, and refuses an agency without a name.
 
-#include "AgencyEditor.h"
-#include "GuiTest.h"
-#include "SeamGuard.h"
-#include "TestStore.h"
+#include "reports/AgencyEditor.h"
+#include "common/GuiTest.h"
+#include "common/SeamGuard.h"
+#include "common/TestStore.h"
 
 #include <QPushButton>
 

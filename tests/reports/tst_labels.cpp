@@ -2,12 +2,12 @@
 // the sheet, the rows they take from the register, and the layout list and
 // editor through TorzsCimkeNyit and the label-printing action.
 
-#include "GuiTest.h"
-#include "LabelLayouts.h"
-#include "Labels.h"
+#include "common/GuiTest.h"
+#include "reports/LabelLayouts.h"
+#include "reports/Labels.h"
 #include "RegisterFixture.h"
-#include "ReportFonts.h"
-#include "SeamGuard.h"
+#include "report/ReportFonts.h"
+#include "common/SeamGuard.h"
 
 #include <QPushButton>
 

@@ -2,13 +2,13 @@
 // TeljesListaNyomtat on the register's own table: what each page carries,
 // which rows print, and the register's filter after a data sheet.
 
-#include "GuiTest.h"
-#include "PlaceReports.h"
+#include "common/GuiTest.h"
+#include "reports/PlaceReports.h"
 #include "RegisterFixture.h"
-#include "ReportBoxes.h"
-#include "ReportFonts.h"
-#include "ReportParts.h"
-#include "SeamGuard.h"
+#include "common/ReportBoxes.h"
+#include "report/ReportFonts.h"
+#include "reports/ReportParts.h"
+#include "common/SeamGuard.h"
 
 using namespace lodrin;
 using namespace lodrin::test;

@@ -3,9 +3,9 @@
 // A few places to find, filter and export, in a places table set up as the
 // register opens it (PlacesTable.h).
 
-#include "PlacesTable.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "places/PlacesTable.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QFile>
 #include <QStringDecoder>

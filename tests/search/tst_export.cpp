@@ -3,8 +3,8 @@
 // a failed export that leaves the older file alone, and characters that code
 // page 1250 cannot hold.
 
-#include "DelimitedWriter.h"
-#include "Query.h"
+#include "search/DelimitedWriter.h"
+#include "datastore/Query.h"
 #include "SearchTest.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 // file name, the save dialog, the completion message with the full path, a
 // stop by "Megállít", and a failed export that reports and keeps the older file.
 
-#include "EditorBehaviour.h"
-#include "ExportWindow.h"
-#include "GuiTest.h"
-#include "SeamGuard.h"
+#include "platform/EditorBehaviour.h"
+#include "search/ExportWindow.h"
+#include "common/GuiTest.h"
+#include "common/SeamGuard.h"
 #include "SearchTest.h"
 
 #include <QProgressBar>

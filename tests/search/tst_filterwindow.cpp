@@ -2,10 +2,10 @@
 // keys (tab order, choosing a type through the code list, "Mégsem"), and the
 // register's switch that puts a filter in force and takes it away.
 
-#include "FilterText.h"
-#include "FilterWindow.h"
-#include "GuiTest.h"
-#include "SeamGuard.h"
+#include "search/FilterText.h"
+#include "search/FilterWindow.h"
+#include "common/GuiTest.h"
+#include "common/SeamGuard.h"
 #include "SearchTest.h"
 
 #include <QCheckBox>

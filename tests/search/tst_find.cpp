@@ -1,7 +1,7 @@
 // The find walk over the register's table: what a place's record text holds,
 // and where each direction starts, stops and ends.
 
-#include "Find.h"
+#include "search/Find.h"
 #include "SearchTest.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 // The find window over the register's table, driven by keys: its place at the
 // main window's corner, the direction that turns into "Lefelé", the messages.
 
-#include "FindWindow.h"
-#include "GuiTest.h"
-#include "SeamGuard.h"
+#include "search/FindWindow.h"
+#include "common/GuiTest.h"
+#include "common/SeamGuard.h"
 #include "SearchTest.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 // The ZIP archive of the data folder, read back with libzip.
 
-#include "Archive.h"
-#include "Temporary.h"
+#include "shell/core/Archive.h"
+#include "datastore/Temporary.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,17 +1,18 @@
-#include "Application.h"
-#include "Beall.h"
-#include "DataGrid.h"
-#include "Database.h"
-#include "DatasetModel.h"
-#include "Dialogs.h"
-#include "Launcher.h"
-#include "MainWindow.h"
-#include "ReportRun.h"
-#include "GuiTest.h"
-#include "Seged.h"
-#include "StoreLock.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "platform/Application.h"
+#include "datastore/Beall.h"
+#include "platform/DataGrid.h"
+#include "datastore/Database.h"
+#include "platform/DatasetModel.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "shell/MainWindow.h"
+#include "report/ReportRun.h"
+#include "common/GuiTest.h"
+#include "datastore/Seged.h"
+#include "common/SeamGuard.h"
+#include "common/StoreLock.h"
+#include "datastore/Table.h"
+#include "common/TestStore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -96,8 +97,7 @@ private slots:
     {
         m_window.reset();
         m_store.reset();
-        DialogSeam::deactivate();
-        LauncherSeam::clear();
+        test::switchSeamsOff();
     }
 
     void newPlaceGetsNumberAndDefaults()

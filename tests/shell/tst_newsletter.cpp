@@ -1,10 +1,10 @@
 // The newsletter list: our table and the sender's Paradox file emil.DB.
 
-#include "Database.h"
-#include "FileSizeLimit.h"
-#include "Newsletter.h"
-#include "Temporary.h"
-#include "TestStore.h"
+#include "datastore/Database.h"
+#include "common/FileSizeLimit.h"
+#include "shell/core/Newsletter.h"
+#include "datastore/Temporary.h"
+#include "common/TestStore.h"
 
 #include <QDir>
 #include <QStringDecoder>

@@ -1,12 +1,13 @@
-#include "Application.h"
-#include "Beall.h"
-#include "Dialogs.h"
-#include "IniFile.h"
-#include "MainWindow.h"
-#include "Seged.h"
-#include "SettingsDialog.h"
-#include "Startup.h"
-#include "TestStore.h"
+#include "platform/Application.h"
+#include "datastore/Beall.h"
+#include "platform/Dialogs.h"
+#include "datastore/IniFile.h"
+#include "shell/MainWindow.h"
+#include "datastore/Seged.h"
+#include "shell/SettingsDialog.h"
+#include "shell/Startup.h"
+#include "common/SeamGuard.h"
+#include "common/TestStore.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -59,7 +60,7 @@ private slots:
 
     void cleanup()
     {
-        DialogSeam::deactivate();
+        test::switchSeamsOff();
         delete m_program;
     }
 

@@ -1,20 +1,21 @@
 // The register's tools: the archive of the data folder, the newsletter list
 // and the help menu, driven from the register window.
 
-#include "Application.h"
-#include "Beall.h"
-#include "DataGrid.h"
-#include "Dialogs.h"
-#include "GuiTest.h"
-#include "HelpCommands.h"
-#include "Launcher.h"
-#include "MainWindow.h"
-#include "MakerInfo.h"
-#include "RegisterActions.h"
-#include "Seged.h"
-#include "Table.h"
-#include "TestStore.h"
-#include "Version.h"
+#include "platform/Application.h"
+#include "datastore/Beall.h"
+#include "platform/DataGrid.h"
+#include "platform/Dialogs.h"
+#include "common/GuiTest.h"
+#include "shell/HelpCommands.h"
+#include "platform/Launcher.h"
+#include "shell/MainWindow.h"
+#include "datastore/MakerInfo.h"
+#include "shell/RegisterActions.h"
+#include "datastore/Seged.h"
+#include "datastore/Table.h"
+#include "common/SeamGuard.h"
+#include "common/TestStore.h"
+#include "datastore/Version.h"
 
 #include <QAction>
 #include <QLabel>
@@ -144,8 +145,7 @@ private slots:
         test::stopWaiting();
         m_window.reset();
         m_store.reset();
-        DialogSeam::deactivate();
-        LauncherSeam::clear();
+        test::switchSeamsOff();
     }
 
     // ---- Archive ------------------------------------------------------------

@@ -1,12 +1,13 @@
-#include "Application.h"
-#include "DataGrid.h"
-#include "GuiTest.h"
-#include "Dialogs.h"
-#include "PagedQuery.h"
-#include "Seged.h"
-#include "SqlWindow.h"
-#include "Table.h"
-#include "TestStore.h"
+#include "platform/Application.h"
+#include "platform/DataGrid.h"
+#include "common/GuiTest.h"
+#include "platform/Dialogs.h"
+#include "datastore/PagedQuery.h"
+#include "datastore/Seged.h"
+#include "sqlwindow/SqlWindow.h"
+#include "datastore/Table.h"
+#include "common/SeamGuard.h"
+#include "common/TestStore.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -77,7 +78,7 @@ private slots:
     {
         m_window.reset();
         m_store.reset();
-        DialogSeam::deactivate();
+        test::switchSeamsOff();
     }
 
     void opensReadyToType()

@@ -3,15 +3,15 @@
 // through the dialog seam. Each test has a fresh data folder with the user
 // "teszt". Passwords are only ever compared as booleans.
 
-#include "LoginWindow.h"
+#include "users/LoginWindow.h"
 
-#include "Dialogs.h"
-#include "EditorBehaviour.h"
-#include "GuiTest.h"
-#include "Password.h"
-#include "SeamGuard.h"
-#include "StoreLock.h"
-#include "TestStore.h"
+#include "platform/Dialogs.h"
+#include "platform/EditorBehaviour.h"
+#include "common/GuiTest.h"
+#include "datastore/Password.h"
+#include "common/SeamGuard.h"
+#include "common/StoreLock.h"
+#include "common/TestStore.h"
 
 #include <QApplication>
 #include <QLabel>

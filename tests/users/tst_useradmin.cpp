@@ -3,14 +3,14 @@
 // dialog seam. Each test has a fresh data folder with the users "anna",
 // "teszt" and "zoli". Passwords are only ever compared as booleans.
 
-#include "UserAdmin.h"
+#include "users/UserAdmin.h"
 
-#include "GuiTest.h"
-#include "SeamGuard.h"
-#include "TestStore.h"
+#include "common/GuiTest.h"
+#include "common/SeamGuard.h"
+#include "common/TestStore.h"
 
-#include "EditorBehaviour.h"
-#include "Password.h"
+#include "platform/EditorBehaviour.h"
+#include "datastore/Password.h"
 
 #include <QLabel>
 #include <QMenu>

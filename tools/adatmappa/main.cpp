@@ -7,10 +7,10 @@
 //       a new folder from the Paradox tables of an older one; the summary is
 //       printed and kept in the new folder as atvetel.txt
 
-#include "DataFolder.h"
-#include "Database.h"
-#include "DemoData.h"
-#include "Maintenance.h"
+#include "datastore/DataFolder.h"
+#include "datastore/Database.h"
+#include "demodata/DemoData.h"
+#include "maintenance/Maintenance.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "Archive.h"
+#include "shell/core/Archive.h"
 
-#include "Newsletter.h"
-#include "Seged.h"
-#include "Temporary.h"
+#include "shell/core/Newsletter.h"
+#include "datastore/Seged.h"
+#include "datastore/Temporary.h"
 
 #include <QDir>
 #include <QDirIterator>

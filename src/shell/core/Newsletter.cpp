@@ -1,9 +1,9 @@
-#include "Newsletter.h"
+#include "shell/core/Newsletter.h"
 
-#include "Database.h"
-#include "ParadoxTable.h"
-#include "SafeFile.h"
-#include "Temporary.h"
+#include "datastore/Database.h"
+#include "paradox/ParadoxTable.h"
+#include "datastore/SafeFile.h"
+#include "datastore/Temporary.h"
 
 #include <QDir>
 #include <QFile>

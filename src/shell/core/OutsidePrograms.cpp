@@ -1,6 +1,6 @@
-#include "OutsidePrograms.h"
+#include "shell/core/OutsidePrograms.h"
 
-#include "Seged.h"
+#include "datastore/Seged.h"
 
 #include <QDir>
 #include <QFileInfo>
