@@ -109,6 +109,32 @@ bool openStore(Database &db, const QString &folder, int places)
     return true;
 }
 
+QList<QStringList> textRows(sqlite3 *db, const QString &sql, int limit, QStringList *names)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    QList<QStringList> rows;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+        print(QStringLiteral("  sqlite3 failed: %1\n").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        return rows;
+    }
+    const int columns = sqlite3_column_count(stmt);
+    if (names) {
+        names->clear();
+        for (int c = 0; c < columns; ++c)
+            names->append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    }
+    while (rows.size() < limit && sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                         sqlite3_column_bytes(stmt, c)));
+        rows.append(row);
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
 qint64 stepAll(sqlite3 *db, const QString &sql)
 {
     const QByteArray utf8 = sql.toUtf8();

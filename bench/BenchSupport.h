@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 struct sqlite3;
@@ -53,6 +54,13 @@ bool openStore(Database &db, const QString &folder, int places = kDefaultPlaces)
 // every column as text: the floor of what a grid or a list does with the same
 // statement. The bytes read, or -1 with the engine's message printed.
 qint64 stepAll(sqlite3 *db, const QString &sql);
+
+// The first `limit` rows of `sql` read as text through SQLite's C API, as a
+// plain grid would show them, and the column names in `names` when asked:
+// the floor's side of a first screen. Empty, with the engine's message
+// printed, when the statement cannot run.
+QList<QStringList> textRows(sqlite3 *db, const QString &sql, int limit = std::numeric_limits<int>::max(),
+                            QStringList *names = nullptr);
 
 // The median of `runs` timed runs of `work`, in milliseconds; with
 // `warmFirst` one untimed run goes first, so that every timed run reads from

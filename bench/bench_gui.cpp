@@ -61,26 +61,6 @@ constexpr int kScreenRows = 40;
 const char *const kPlaceColumns =
     "sorszam, ugyfel_nev, tipus, terulet, cim_orszag, cim_irsz, cim_varos, letszam, tol, ig, udulesicsekk";
 
-QList<QStringList> screenOf(sqlite3 *raw, const QString &sql)
-{
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    QList<QStringList> rows;
-    if (sqlite3_prepare_v2(raw, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
-        print(QStringLiteral("  sqlite3: %1\n").arg(QString::fromUtf8(sqlite3_errmsg(raw))));
-        return rows;
-    }
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        QStringList row;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                         sqlite3_column_bytes(stmt, c)));
-        rows.append(row);
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
 // The plain widgets of a floor: a grid and a panel of value labels.
 struct Plain
 {
@@ -265,14 +245,14 @@ int main(int argc, char *argv[])
     const int labelCount = int(detail->findChildren<ElidedLabel *>().size());
     const QString columns = QString::fromLatin1(kPlaceColumns);
     const QList<QStringList> firstPlaces =
-        screenOf(raw, QStringLiteral("SELECT %1 FROM ugyfel ORDER BY sorszam LIMIT %2").arg(columns).arg(kScreenRows));
+        bench::textRows(raw, QStringLiteral("SELECT %1 FROM ugyfel ORDER BY sorszam LIMIT %2").arg(columns).arg(kScreenRows));
     const Figure loginFloor = median(
         app,
         [&] {
             auto *window = new QWidget;
             window->resize(main->size());
             Plain plain(window, grid->size(), 11, labelCount, detail->height());
-            plain.fill(screenOf(raw, QStringLiteral("SELECT %1 FROM ugyfel ORDER BY sorszam LIMIT %2").arg(columns).arg(kScreenRows)));
+            plain.fill(bench::textRows(raw, QStringLiteral("SELECT %1 FROM ugyfel ORDER BY sorszam LIMIT %2").arg(columns).arg(kScreenRows)));
             window->show();
             app.settle(80);
             plain.window.release();
@@ -289,7 +269,7 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowExposed(plain.window.get()))
         return 1;
     auto refill = [&](const QString &where) {
-        plain.fill(screenOf(raw, QStringLiteral("SELECT %1 FROM ugyfel %2 LIMIT %3").arg(columns, where).arg(kScreenRows)));
+        plain.fill(bench::textRows(raw, QStringLiteral("SELECT %1 FROM ugyfel %2 LIMIT %3").arg(columns, where).arg(kScreenRows)));
     };
     grid->setFocus();
     plain.view->setFocus();
@@ -309,7 +289,7 @@ int main(int argc, char *argv[])
         app, [&] { refill(QStringLiteral("ORDER BY sorszam DESC")); }, [&] { plain.fill(firstPlaces); });
     line(QStringLiteral("Ctrl+End"), end, endFloor, QString());
 
-    const QString middle = screenOf(raw, QStringLiteral("SELECT sorszam FROM ugyfel ORDER BY sorszam LIMIT 1 OFFSET %1").arg(places / 2))
+    const QString middle = bench::textRows(raw, QStringLiteral("SELECT sorszam FROM ugyfel ORDER BY sorszam LIMIT 1 OFFSET %1").arg(places / 2))
                                .value(0)
                                .value(0);
     auto *search = main->findChild<QLineEdit *>(QStringLiteral("Edit1"));
@@ -329,7 +309,7 @@ int main(int argc, char *argv[])
         [&] { main->action(QStringLiteral("aSorrendSorszam"))->trigger(); });
     // The name order is the index's key (Hungarian letters folded), as the register's.
     const QString nameIndex =
-        screenOf(raw, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_ugyfel_nev'")).value(0).value(0);
+        bench::textRows(raw, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_ugyfel_nev'")).value(0).value(0);
     const QString nameKey = nameIndex.mid(nameIndex.indexOf(QLatin1Char('(')) + 1).chopped(1);
     const Figure orderFloor = median(
         app, [&] { refill(QStringLiteral("ORDER BY ") + nameKey); }, [&] { plain.fill(firstPlaces); });
@@ -344,7 +324,7 @@ int main(int argc, char *argv[])
         auto *dialog = new QDialog;
         dialog->setFixedSize(900, 540);
         Plain bookings(dialog, QSize(900, 300), 11, 20, 120);
-        bookings.fill(screenOf(raw, QStringLiteral("SELECT foglalaz, dat_tol, dat_ig, nap, foglalo, letszam_felnott, "
+        bookings.fill(bench::textRows(raw, QStringLiteral("SELECT foglalaz, dat_tol, dat_ig, nap, foglalo, letszam_felnott, "
                                                    "letszam_gyerek, fizmod, jutalek, ossz_dij, ossz_jut FROM foglalas "
                                                    "WHERE ugyfel = %1 ORDER BY dat_tol LIMIT %2")
                                         .arg(place)

@@ -68,21 +68,7 @@ double median(const std::function<void()> &work, int runs = kRuns)
 // The C API's first screen: the statement prepared and its first rows read as text.
 QList<QStringList> firstScreen(sqlite3 *raw, QStringList *names)
 {
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT * FROM foglalas", -1, &stmt, nullptr);
-    QList<QStringList> rows;
-    names->clear();
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-        names->append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
-    while (rows.size() < kScreenRows && sqlite3_step(stmt) == SQLITE_ROW) {
-        QStringList row;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                         sqlite3_column_bytes(stmt, c)));
-        rows.append(row);
-    }
-    sqlite3_finalize(stmt);
-    return rows;
+    return bench::textRows(raw, QStringLiteral("SELECT * FROM foglalas"), kScreenRows, names);
 }
 
 void measure(bench::GuiWatch &watch, const QString &folder, int places, bool withExport)
