@@ -23,8 +23,10 @@
 #include "report/ReportLayout.h"
 #include "report/ReportOutput.h"
 #include "datastore/Seged.h"
+#include "sqlwindow/SqlWindow.h"
 #include "datastore/Table.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
@@ -156,6 +158,19 @@ int main(int argc, char *argv[])
         shootModal(out, QStringLiteral("documents.png"),
                    [window, &db] { lodrin::showAttachedDocuments(db, window->places(), window); });
         shootModal(out, QStringLiteral("place-types.png"), [window, &db] { lodrin::TorzsTipusNyit(db, -1, false, window); });
+        shootModal(out, QStringLiteral("sql-query.png"), [window, &db] {
+            // The free query window with a result: its grid and the row count under it.
+            QTimer::singleShot(200, [] {
+                QWidget *sql = QApplication::activeModalWidget();
+                QWidget *editor = sql ? sql->findChild<QWidget *>(QStringLiteral("Memo1")) : nullptr;
+                auto *run = sql ? sql->findChild<QAction *>(QStringLiteral("aFuttat")) : nullptr;
+                if (!editor || !run)
+                    return;
+                QMetaObject::invokeMethod(editor, "setText", Q_ARG(QString, QStringLiteral("SELECT * FROM foglalas")));
+                run->trigger();
+            });
+            lodrin::SzabadLekerdezesNyit(db, window);
+        });
         writeReports(out, db, window->places());
         app.quit();
     });
