@@ -5,15 +5,22 @@
 #include "datastore/Password.h"
 #include "datastore/Schema.h"
 
+#include <QAtomicInt>
 #include <QSqlQuery>
 
 namespace lodrin::datafolder {
 
+SqlDialect dialectOf(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? SqlDialect::PostgreSQL : SqlDialect::SQLite;
+}
+
 bool createTables(QSqlDatabase &db, QString *error)
 {
-    QStringList statements;
+    const SqlDialect dialect = dialectOf(db);
+    QStringList statements = schema::createTypesSql(dialect);
     for (const TableDef &t : schema::tables())
-        statements.append(schema::createTableSql(t));
+        statements.append(schema::createTableSql(t, dialect));
     return execAll(db, statements, error);
 }
 
@@ -21,38 +28,94 @@ bool createIndexes(QSqlDatabase &db, QString *error)
 {
     QStringList statements;
     for (const TableDef &t : schema::tables())
-        statements += schema::createIndexSql(t);
+        statements += schema::createIndexSql(t, dialectOf(db));
     return execAll(db, statements, error);
 }
+
+namespace {
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+// The first user's password, hashed; empty with the reason in `error`.
+QString firstUserPassword(const QString &user, const QString &password, QString *error)
+{
+    if (user.trimmed().isEmpty())
+        return fail(error, QStringLiteral("Az első felhasználó neve nem lehet üres.")), QString();
+    if (password.isEmpty())
+        return fail(error, QStringLiteral("Az első felhasználó jelszava nem lehet üres.")), QString();
+    const QString hashed = password::hash(password);
+    if (hashed.isEmpty())
+        fail(error, QStringLiteral("A jelszó titkosítása nem sikerült."));
+    return hashed;
+}
+
+bool addFirstUser(QSqlDatabase &db, const QString &user, const QString &hashed, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO felhasznalo (felhasznalo, jelszo) VALUES (?, ?)"));
+    q.addBindValue(user.trimmed());
+    q.addBindValue(hashed);
+    if (q.exec())
+        return true;
+    return fail(error, engineMessage(q.lastError()));
+}
+
+} // namespace
 
 bool create(const QString &folder, const QString &user, const QString &password, QString *error,
             const std::function<bool(QSqlDatabase &, QString *)> &fill)
 {
-    auto failWith = [error](const QString &message) {
-        if (error)
-            *error = message;
-        return false;
-    };
-    if (user.trimmed().isEmpty())
-        return failWith(QStringLiteral("Az első felhasználó neve nem lehet üres."));
-    if (password.isEmpty())
-        return failWith(QStringLiteral("Az első felhasználó jelszava nem lehet üres."));
-    const QString hashed = password::hash(password);
+    const QString hashed = firstUserPassword(user, password, error);
     if (hashed.isEmpty())
-        return failWith(QStringLiteral("A jelszó titkosítása nem sikerült."));
+        return false;
     return newstore::build(newstore::Target::file(Database::storePath(folder)),
                            [&](QSqlDatabase &db, const QString &, QString *message) {
-                               QSqlQuery q(db);
-                               q.prepare(QStringLiteral("INSERT INTO felhasznalo (felhasznalo, jelszo) VALUES (?, ?)"));
-                               q.addBindValue(user.trimmed());
-                               q.addBindValue(hashed);
-                               if (!q.exec()) {
-                                   *message = engineMessage(q.lastError());
-                                   return false;
-                               }
-                               return !fill || fill(db, message);
+                               return addFirstUser(db, user, hashed, message) && (!fill || fill(db, message));
                            },
                            error);
+}
+
+bool createOnServer(const QString &connection, const QString &user, const QString &password, QString *error,
+                    const std::function<bool(QSqlDatabase &, QString *)> &fill)
+{
+    const QString hashed = firstUserPassword(user, password, error);
+    if (hashed.isEmpty())
+        return false;
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("uj-tarolo-%1").arg(serial.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setConnectOptions(connection);
+        QString message;
+        if (!db.open()) {
+            message = engineMessage(db.lastError());
+        } else {
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT to_regclass('ugyfel') IS NOT NULL")) || !probe.next())
+                message = engineMessage(probe.lastError());
+            else if (probe.value(0).toBool())
+                message = QStringLiteral("Ebben az adatbázisban már van nyilvántartás.");
+            // DDL is transactional on the server: the store appears whole or not at all.
+            else if (!db.transaction())
+                message = engineMessage(db.lastError());
+            else if (createTables(db, &message) && addFirstUser(db, user, hashed, &message)
+                     && (!fill || fill(db, &message)) && createIndexes(db, &message))
+                ok = db.commit() || (message = engineMessage(db.lastError()), false);
+            if (!ok && db.isOpen())
+                db.rollback();
+        }
+        if (!ok)
+            fail(error, message);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 } // namespace lodrin::datafolder

@@ -24,5 +24,12 @@ bool createIndexes(QSqlDatabase &db, QString *error);
 bool create(const QString &folder, const QString &user, const QString &password, QString *error,
             const std::function<bool(QSqlDatabase &, QString *)> &fill = {});
 
+// Creates a new store on a server (tables, indexes, the first user) in an
+// empty database that `connection` (a libpq connection string) names, in one
+// transaction; refuses a database that already holds one. `fill` as above,
+// before the indexes are made.
+bool createOnServer(const QString &connection, const QString &user, const QString &password, QString *error,
+                    const std::function<bool(QSqlDatabase &, QString *)> &fill = {});
+
 } // namespace datafolder
 } // namespace lodrin

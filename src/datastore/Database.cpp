@@ -1,6 +1,7 @@
 #include "datastore/Database.h"
 
 #include "datastore/IndexWarmer.h"
+#include "datastore/PgEngine.h"
 #include "datastore/SqliteEngine.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <utility>
@@ -56,7 +58,15 @@ bool Database::configure(QSqlDatabase &db, QString *error)
 
 bool Database::open(const QString &folder, QString *error, WarmUp warmUp)
 {
+    return open(StoreAddress{SqlDialect::SQLite, folder, {}}, error, warmUp);
+}
+
+bool Database::open(const StoreAddress &address, QString *error, WarmUp warmUp)
+{
     close();
+    if (address.engine == SqlDialect::PostgreSQL)
+        return openServer(address, error);
+    const QString &folder = address.folder;
     const QString path = storePath(folder);
     if (!QFileInfo(path).isFile()) {
         if (error)
@@ -82,49 +92,58 @@ bool Database::open(const QString &folder, QString *error, WarmUp warmUp)
         QSqlDatabase::removeDatabase(m_connectionName);
         return false;
     }
-    m_folder = folder;
+    m_address = address;
     m_engine = std::make_unique<SqliteEngine>(rawHandle(db));
     if (warmUp == WarmUp::Yes)
         m_warmer = std::make_unique<IndexWarmer>(*m_engine);
     return true;
 }
 
+bool Database::openServer(const StoreAddress &address, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    // The whole libpq connection string: the driver hands its options to
+    // libpq as they are (a password only ever comes from libpq's own files).
+    db.setConnectOptions(address.connection);
+    PGconn *conn = nullptr;
+    QString message;
+    if (!db.open()) {
+        message = engineMessage(db.lastError());
+    } else {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+            conn = *static_cast<PGconn *const *>(handle.constData());
+        if (!conn)
+            message = tr("Az adatbázis-kiszolgáló kapcsolata nem használható.");
+    }
+    if (conn) {
+        m_engine = std::make_unique<PgEngine>(conn);
+        // Messages in the server's words but never its notices on stderr.
+        // A lock another desk holds is waited for as long as SQLite's busy
+        // timeout waits, then the statement fails with the server's message.
+        if (!m_engine->runScript(QStringLiteral("SET client_min_messages = warning; SET lock_timeout = '3s'"), &message)) {
+            m_engine.reset();
+            conn = nullptr;
+        }
+    }
+    if (!conn) {
+        if (error)
+            *error = message;
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return false;
+    }
+    m_address = address;
+    return true;
+}
+
 bool Database::storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error)
 {
-    // Any change of the schema (here or by another connection) moves its version.
-    Statement version;
-    if (!version.prepare(m_engine.get(), QStringLiteral("PRAGMA schema_version"), Statement::Reuse::Keep) || !version.step()) {
-        *error = version.error();
+    if (!m_engine) {
+        *error = tr("Az adatbázis kapcsolat nem érhető el.");
         return false;
     }
-    if (version.int64(0) != m_schemaVersion) {
-        m_columns.clear();
-        m_schemaVersion = version.int64(0);
-    }
-    const QString key = table.toLower();
-    if (const auto cached = m_columns.constFind(key); cached != m_columns.constEnd()) {
-        *columns = *cached;
-        return true;
-    }
-    // The pragma itself rather than its table-valued form, which on a new
-    // connection first builds a virtual table: that costs more than the read.
-    QString literal = table;
-    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    Statement info;
-    if (!info.prepare(m_engine.get(), QStringLiteral("PRAGMA table_info('%1')").arg(literal))) {
-        *error = info.error();
-        return false;
-    }
-    QList<StoredColumn> read;
-    while (info.step())
-        read.append({info.variant(1).toString(), info.variant(2).toString()});
-    if (info.failed()) {
-        *error = info.error();
-        return false;
-    }
-    m_columns.insert(key, read);
-    *columns = read;
-    return true;
+    return m_engine->storedColumns(table, columns, error);
 }
 
 void Database::close()
@@ -139,11 +158,9 @@ void Database::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
-    m_folder.clear();
+    m_address = StoreAddress();
     m_holding = false;
     m_held.clear();
-    m_columns.clear();
-    m_schemaVersion = -1;
 }
 
 void Database::waitUntilWarm()
@@ -154,7 +171,18 @@ void Database::waitUntilWarm()
 
 QString engineMessage(const QSqlError &error)
 {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (error.databaseText().isEmpty())
+        return error.text();
+    // The server's driver gives "ERROR:  message", then DETAIL lines and
+    // the error code: the message is what a user can read.
+    QString text = error.databaseText();
+    for (const char *lead : {"ERROR:", "FATAL:"}) {
+        if (text.startsWith(QLatin1String(lead))) {
+            text = text.mid(int(qstrlen(lead))).trimmed();
+            return text.left(text.indexOf(u'\n')).trimmed();
+        }
+    }
+    return text;
 }
 
 bool execAll(const QSqlDatabase &db, const QStringList &statements, QString *error)

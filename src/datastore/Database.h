@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "datastore/StoreEngine.h"
+
 #include <memory>
 
 struct sqlite3;
@@ -15,8 +17,17 @@ struct sqlite3;
 namespace lodrin {
 
 class IndexWarmer;
-class SqliteEngine;
 class StoreEngine;
+
+// Where a program's store is: the data folder's own SQLite file (one desk),
+// or a store on a PostgreSQL server that several desks share. The data
+// folder holds the documents and exports either way.
+struct StoreAddress
+{
+    SqlDialect engine = SqlDialect::SQLite;
+    QString folder;
+    QString connection; // the server's libpq connection string
+};
 
 // The engine's own message of a failed statement. The driver's note of the
 // call that failed is left out: it reads "Unable to fetch row" (in Hungarian)
@@ -57,11 +68,15 @@ public:
     // Opens the store of `folder`. Fails, with the reason in `error`, when the
     // folder holds no store or the file is not a usable database.
     bool open(const QString &folder, QString *error = nullptr, WarmUp warmUp = WarmUp::Yes);
+    // Opens the store at `address`: on a server, fails with the server's
+    // message when it cannot be reached or holds no store.
+    bool open(const StoreAddress &address, QString *error = nullptr, WarmUp warmUp = WarmUp::Yes);
     // Closes every table and query on the connection first (closing()).
     void close();
     bool isOpen() const;
 
-    QString folder() const { return m_folder; }
+    QString folder() const { return m_address.folder; }
+    const StoreAddress &address() const { return m_address; }
     QSqlDatabase connection() const;
     // The engine behind the connection, for the cursors' reads; null while closed.
     StoreEngine *engine() const;
@@ -69,11 +84,6 @@ public:
     // A table's columns as the store has them (name, declared type), read
     // once per version of the store's schema; false, with `error`, when they
     // cannot be read. Empty for a table the store lacks.
-    struct StoredColumn
-    {
-        QString name;
-        QString declaredType;
-    };
     bool storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error);
     // The engine's own handle of an open connection, which the engine wraps
     // (the data layer reads only through engine()); the tests and benchmarks
@@ -109,6 +119,8 @@ signals:
     void closing();
 
 private:
+    bool openServer(const StoreAddress &address, QString *error);
+
     friend class Transaction;
     // The announcements of a unit of stores: held while it is open, sent
     // when it commits; a rollback sends instead one change of every table it
@@ -118,13 +130,11 @@ private:
     void dropHeldChanges();
 
     QString m_connectionName;
-    QString m_folder;
+    StoreAddress m_address;
     bool m_holding = false;
     QList<RowChange> m_held;
     std::unique_ptr<IndexWarmer> m_warmer;
-    std::unique_ptr<SqliteEngine> m_engine;
-    qint64 m_schemaVersion = -1;
-    QHash<QString, QList<StoredColumn>> m_columns;
+    std::unique_ptr<StoreEngine> m_engine;
 };
 
 // Rolls back unless commit() was called: a unit of stores that is all or

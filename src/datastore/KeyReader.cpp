@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <limits>
+
 namespace lodrin {
 namespace {
 
@@ -48,7 +50,8 @@ bool KeyReader::readRun(const KeyRun &run, qint64 limit, int budgetMs, qint64 st
         int parameter = int(filter.size()) + 1;
         for (const SortValue &v : part.values)
             read.bind(parameter++, v);
-        read.bind(parameter++, wanted);
+        // "All" as the largest limit: the server refuses SQLite's -1.
+        read.bind(parameter++, wanted < 0 ? std::numeric_limits<qint64>::max() : wanted);
         if (run.offset > 0)
             read.bind(parameter++, run.offset);
         while (wanted != 0 && read.step()) {

@@ -108,7 +108,9 @@ bool RowEdit::store(QSqlDatabase connection, const TableStatements &sql, bool in
         return false;
     }
     change->table = sql.table();
-    change->rowId = inserting ? q.lastInsertId().toLongLong() : rowId;
+    change->rowId = !inserting ? rowId
+                    : sql.dialect() == SqlDialect::PostgreSQL ? (q.next() ? q.value(0).toLongLong() : 0)
+                                                              : q.lastInsertId().toLongLong();
     change->kind = inserting ? RowChange::Kind::Inserted : RowChange::Kind::Updated;
     if (!inserting)
         change->before = storedValues(m_original);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "datastore/StoreEngine.h"
+
 namespace lodrin {
 
 // Column types of the data folder, as the windows see them.
@@ -56,12 +58,19 @@ const TableDef *table(const QString &name);
 // Table name as stored: lower case, extension removed.
 QString normalizedTableName(const QString &name);
 
-QString createTableSql(const TableDef &table);
+// On a server every table has a row id of its own (SQLite's is built in):
+// a column "rowid", given by the server, that never changes.
+QString createTableSql(const TableDef &table, SqlDialect dialect = SqlDialect::SQLite);
 // CREATE INDEX statements for the named and the helper indexes of the table.
-QStringList createIndexSql(const TableDef &table);
-QString createIndexSql(const TableDef &table, const IndexDef &index);
+// On a server each index ends with the row id, which SQLite's hold anyway:
+// the cursors' orders end with it.
+QStringList createIndexSql(const TableDef &table, SqlDialect dialect = SqlDialect::SQLite);
+QString createIndexSql(const TableDef &table, const IndexDef &index, SqlDialect dialect = SqlDialect::SQLite);
+// What a server store needs before its tables: the types that keep dates,
+// times and booleans as the data folder keeps them.
+QStringList createTypesSql(SqlDialect dialect);
 // The SQL column type that a column of this kind is declared with.
-QString sqlType(const ColumnDef &column);
+QString sqlType(const ColumnDef &column, SqlDialect dialect = SqlDialect::SQLite);
 // The field type for a column found in a database but not known to the catalogue.
 FieldType fieldTypeFromDeclaredType(const QString &declared);
 

@@ -3,6 +3,7 @@
 #include "datastore/Database.h"
 #include "datastore/Format.h"
 #include "datastore/Query.h"
+#include "datastore/TableStatements.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,13 +21,23 @@ QString &programFolder()
     return folder;
 }
 
-bool columnExists(Database &db, const QString &table, const QString &column)
+// The column's name as its table stores it; empty when the table has no
+// such column (or, with `error`, when the table cannot be read).
+QString storedColumnName(Database &db, const QString &table, const QString &column, QString *error)
 {
-    QSqlQuery q(db.connection());
-    q.prepare(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE lower(name) = lower(?)"));
-    q.addBindValue(table);
-    q.addBindValue(column);
-    return q.exec() && q.next() && q.value(0).toInt() > 0;
+    QList<StoredColumn> columns;
+    QString readError;
+    if (!db.storedColumns(table, &columns, &readError)) {
+        if (error)
+            *error = readError;
+        return QString();
+    }
+    for (const StoredColumn &c : std::as_const(columns))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return c.name;
+    if (error)
+        *error = QStringLiteral("Nincs ilyen oszlop: %1.%2").arg(table, column);
+    return QString();
 }
 
 std::optional<int> maxPlusOne(Database &db, const QString &sql, QString *error)
@@ -96,17 +107,19 @@ void setProgramMappa(const QString &folder)
 
 std::optional<int> KovetkezoAzon(Database &db, const QString &table, const QString &column, QString *error)
 {
-    if (!columnExists(db, table, column)) {
-        if (error)
-            *error = QStringLiteral("Nincs ilyen oszlop: %1.%2").arg(table, column);
+    const QString name = storedColumnName(db, table, column, error);
+    if (name.isEmpty())
         return std::nullopt;
-    }
-    return maxPlusOne(db, QStringLiteral("SELECT MAX(\"%1\") AS maxazon FROM \"%2\";").arg(column, table), error);
+    // The table's stored name is in lower case; a server matches a quoted name exactly.
+    return maxPlusOne(db,
+                      QStringLiteral("SELECT MAX(%1) AS maxazon FROM %2")
+                          .arg(TableStatements::quoted(name), TableStatements::quoted(table.toLower())),
+                      error);
 }
 
 std::optional<int> KovetkezoFoglalaz(Database &db, QString *error)
 {
-    return maxPlusOne(db, QStringLiteral("SELECT MAX(foglalaz) AS maxfogl FROM foglalas;"), error);
+    return maxPlusOne(db, QStringLiteral("SELECT MAX(foglalaz) AS maxfogl FROM foglalas"), error);
 }
 
 } // namespace lodrin

@@ -11,51 +11,6 @@
 namespace lodrin {
 namespace {
 
-int rank(SortValue::Kind kind)
-{
-    switch (kind) {
-    case SortValue::Kind::Null: return 0;
-    case SortValue::Kind::Integer:
-    case SortValue::Kind::Real: return 1;
-    case SortValue::Kind::Text: return 2;
-    case SortValue::Kind::Blob: return 3;
-    }
-    return 0;
-}
-
-template <typename T> int threeWay(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-} // namespace
-
-int SqliteEngine::compare(const SortValue &a, const SortValue &b) const
-{
-    if (const int r = threeWay(rank(a.kind), rank(b.kind)))
-        return r;
-    switch (a.kind) {
-    case SortValue::Kind::Null:
-        return 0;
-    case SortValue::Kind::Integer:
-    case SortValue::Kind::Real:
-        if (a.kind == SortValue::Kind::Integer && b.kind == SortValue::Kind::Integer)
-            return threeWay(a.integer, b.integer);
-        return threeWay(a.kind == SortValue::Kind::Integer ? double(a.integer) : a.real,
-                        b.kind == SortValue::Kind::Integer ? double(b.integer) : b.real);
-    case SortValue::Kind::Text:
-    case SortValue::Kind::Blob: {
-        const qsizetype common = std::min(a.bytes.size(), b.bytes.size());
-        if (const int c = common ? std::memcmp(a.bytes.constData(), b.bytes.constData(), size_t(common)) : 0)
-            return c < 0 ? -1 : 1;
-        return threeWay(a.bytes.size(), b.bytes.size());
-    }
-    }
-    return 0;
-}
-
-namespace {
-
 constexpr int kKeptPerConnection = 64;
 // How often a running statement calls its watcher: every this many steps of
 // the engine (a few microseconds).
@@ -435,6 +390,44 @@ int SqliteEngine::onAuthorize(void *self, int action, const char *, const char *
     if (const auto *engine = static_cast<SqliteEngine *>(self); engine->m_refusedOtherFile)
         engine->m_refusedOtherFile();
     return SQLITE_DENY;
+}
+
+bool SqliteEngine::storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error)
+{
+    // Any change of the schema (here or by another connection) moves its version.
+    Statement version;
+    if (!version.prepare(this, QStringLiteral("PRAGMA schema_version"), Statement::Reuse::Keep) || !version.step()) {
+        *error = version.error();
+        return false;
+    }
+    if (version.int64(0) != m_schemaVersion) {
+        m_columns.clear();
+        m_schemaVersion = version.int64(0);
+    }
+    const QString key = table.toLower();
+    if (const auto cached = m_columns.constFind(key); cached != m_columns.constEnd()) {
+        *columns = *cached;
+        return true;
+    }
+    // The pragma itself rather than its table-valued form, which on a new
+    // connection first builds a virtual table: that costs more than the read.
+    QString literal = table;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    Statement info;
+    if (!info.prepare(this, QStringLiteral("PRAGMA table_info('%1')").arg(literal))) {
+        *error = info.error();
+        return false;
+    }
+    QList<StoredColumn> read;
+    while (info.step())
+        read.append({info.variant(1).toString(), info.variant(2).toString()});
+    if (info.failed()) {
+        *error = info.error();
+        return false;
+    }
+    m_columns.insert(key, read);
+    *columns = read;
+    return true;
 }
 
 } // namespace lodrin

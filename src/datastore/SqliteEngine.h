@@ -29,8 +29,8 @@ public:
     std::unique_ptr<StoreEngine> openReader(const std::atomic<bool> *stop, QString *error) const override;
     bool beginRead() override;
     void endRead() override;
-    // BINARY collation: text by its bytes.
-    int compare(const SortValue &a, const SortValue &b) const override;
+    SqlDialect dialect() const override { return SqlDialect::SQLite; }
+    bool storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error) override;
     bool runScript(const QString &script, QString *error) override;
     bool guardUserStatements(std::function<void()> refusedOtherFile, QString *error) override;
     void watchProgress(std::function<bool()> progress) override;
@@ -56,6 +56,9 @@ private:
     int m_keptCount = 0;
     std::function<void()> m_refusedOtherFile;
     std::function<bool()> m_progress;
+    // The stored columns by table, read once per version of the schema.
+    qint64 m_schemaVersion = -1;
+    QHash<QString, QList<StoredColumn>> m_columns;
 };
 
 } // namespace lodrin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -12,6 +13,18 @@
 namespace lodrin {
 
 class StoreEngine;
+
+// The dialects of SQL the stores speak: where they differ, the statements
+// are written for the engine at hand (TableStatements, the schema).
+enum class SqlDialect { SQLite, PostgreSQL };
+
+// A column of a stored table as the store declares it, in the names of the
+// catalogue (VARCHAR(25), INTEGER, FLOAT, DATE, DATETIME, TEXT, BOOLEAN).
+struct StoredColumn
+{
+    QString name;
+    QString declaredType;
+};
 
 // A value as the engine orders it: NULL first, then numbers, text, blobs.
 struct SortValue
@@ -108,6 +121,8 @@ class StoreEngine
 public:
     virtual ~StoreEngine() = default;
 
+    virtual SqlDialect dialect() const = 0;
+
     // Null, with the engine's message in `error`, when the text does not prepare.
     virtual std::unique_ptr<Statement::Prepared> prepare(const QString &sql, Statement::Reuse reuse, QString *error) = 0;
     // The first statement of a text a user typed; `restBlank` says whether
@@ -126,8 +141,12 @@ public:
     virtual bool beginRead() = 0;
     virtual void endRead() = 0;
     // Negative, zero or positive as `a` comes before, with or after `b` in
-    // an ascending ORDER BY of the engine.
-    virtual int compare(const SortValue &a, const SortValue &b) const = 0;
+    // an ascending ORDER BY of the engine: NULL first, numbers by value,
+    // text by its UTF-8 bytes (every engine stores text in that order).
+    int compare(const SortValue &a, const SortValue &b) const;
+    // The columns of `table` as stored, in their order, without the row id;
+    // empty for a table the store lacks. False with the engine's message.
+    virtual bool storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error) = 0;
     // Runs the statements of `script` one after another, each to its end;
     // false with the engine's message at the first that fails.
     virtual bool runScript(const QString &script, QString *error) = 0;

@@ -169,6 +169,7 @@ bool Table::open()
     clearError();
     if (!m_db.isOpen())
         return fail(QStringLiteral("Az adatbázis nincs megnyitva."));
+    m_sql.setDialect(engine()->dialect());
     {
         // The structure, the first keys and the first screen in one read.
         ReadScope reading(engine());

@@ -47,7 +47,7 @@ void TableFields::setLabel(const QString &field, const QString &label)
 
 bool TableFields::read(Database &db, const QString &table, QVector<Field> *out, QString *error) const
 {
-    QList<Database::StoredColumn> columns;
+    QList<StoredColumn> columns;
     if (!db.storedColumns(table, &columns, error))
         return false;
     if (columns.isEmpty()) {

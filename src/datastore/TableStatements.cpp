@@ -60,8 +60,13 @@ QString TableStatements::orderSql(bool reversed, int fromTerm) const
     for (const OrderTerm &t : terms.mid(fromTerm)) {
         // Bare column names: the planner matches these terms to the index expressions.
         QString term = t.caseInsensitive ? sortKeySql(t.column) : t.column;
-        if (t.descending != reversed)
+        const bool descending = t.descending != reversed;
+        if (descending)
             term += QStringLiteral(" DESC");
+        // Where SQLite puts NULLs (first going up, last going down), which
+        // the server's indexes hold too.
+        if (m_dialect == SqlDialect::PostgreSQL)
+            term += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
         parts.append(term);
     }
     parts.append(reversed ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
@@ -180,6 +185,24 @@ QString TableStatements::probeSql(bool filtered) const
     return sql;
 }
 
+QString TableStatements::valueSql(const QString &column, int parameter) const
+{
+    const QString bound = QStringLiteral("?%1").arg(parameter);
+    // The server takes a parameter as text where nothing says otherwise;
+    // SQLite gives a number the type of its column.
+    const TableDef *def = schema::table(m_table);
+    const ColumnDef *c = def ? def->column(column) : nullptr;
+    if (m_dialect != SqlDialect::PostgreSQL || !c)
+        return bound;
+    switch (c->type) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::Boolean: return QStringLiteral("CAST(%1 AS BIGINT)").arg(bound);
+    case FieldType::Float: return QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(bound);
+    default: return bound;
+    }
+}
+
 QString TableStatements::orderValuesSql(const QHash<QString, QVariant> &values, QVariantList *binds) const
 {
     // The engine works out the terms from the values, as its index does.
@@ -189,7 +212,7 @@ QString TableStatements::orderValuesSql(const QHash<QString, QVariant> &values, 
         if (it == values.constEnd())
             return QString();
         binds->append(*it);
-        columns.append(termSql(t, QStringLiteral("?%1").arg(binds->size())));
+        columns.append(termSql(t, valueSql(t.column, binds->size())));
     }
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
 }
@@ -230,7 +253,10 @@ QString TableStatements::walkSql(const QString &selectList, bool reversed, int o
     const QString where = whereSql();
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    return sql + QStringLiteral(" ORDER BY %1 LIMIT -1 OFFSET %2").arg(orderSql(reversed)).arg(offset);
+    // No limit but the offset: SQLite has no LIMIT ALL, the server no LIMIT -1.
+    return sql + QStringLiteral(" ORDER BY %1 LIMIT %2 OFFSET %3")
+                     .arg(orderSql(reversed), m_dialect == SqlDialect::PostgreSQL ? QStringLiteral("ALL") : QStringLiteral("-1"))
+                     .arg(offset);
 }
 
 QStringList TableStatements::searchConditions(const Field &field, const QVariant &value, bool ci, bool partial,
@@ -276,11 +302,15 @@ QString TableStatements::searchSql(const QString &column, const QStringList &con
 
 QString TableStatements::insertSql(const QStringList &columns) const
 {
-    if (columns.isEmpty())
-        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table));
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(quoted(m_table), columns.join(QStringLiteral(", ")),
-             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    QString sql = columns.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoted(m_table), columns.join(QStringLiteral(", ")),
+                                 QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    // The server tells the new row's id only this way.
+    if (m_dialect == SqlDialect::PostgreSQL)
+        sql += QStringLiteral(" RETURNING rowid");
+    return sql;
 }
 
 QString TableStatements::updateSql(const QStringList &columns, qint64 rowId) const

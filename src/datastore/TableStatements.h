@@ -38,6 +38,9 @@ public:
     explicit TableStatements(const QString &table) : m_table(table) {}
 
     QString table() const { return m_table; }
+    // The engine's SQL the statements are written in (SQLite until set).
+    void setDialect(SqlDialect dialect) { m_dialect = dialect; }
+    SqlDialect dialect() const { return m_dialect; }
     void setOrder(const QStringList &fields, const QString &indexName);
     void setFilter(const QString &text, const QList<FilterCondition> &conditions);
     void setFiltered(bool on) { m_filtered = on; }
@@ -87,9 +90,13 @@ public:
     static QString quoted(const QString &identifier);
 
 private:
+    // Parameter `parameter` as a value of `column`.
+    QString valueSql(const QString &column, int parameter) const;
+
     static QString termSql(const OrderTerm &term, const QString &column);
 
     QString m_table;
+    SqlDialect m_dialect = SqlDialect::SQLite;
     QStringList m_orderFields;
     QString m_indexName;
     QString m_filterText;

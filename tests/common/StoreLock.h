@@ -1,10 +1,12 @@
 #pragma once
 
 // Another program writing to the store: while a StoreLock lives, a second
-// connection holds the store's exclusive lock, and the store's own
-// connection gives up waiting for it after `waitMs` (instead of seconds).
+// connection holds the store's exclusive lock (on a server: every table's),
+// and the store's own connection gives up waiting for it after `waitMs`
+// (instead of seconds).
 
 #include "common/TestStore.h"
+#include "datastore/Schema.h"
 
 #include <QFile>
 
@@ -17,6 +19,10 @@ class StoreLock
 public:
     explicit StoreLock(TestStore &store, int waitMs = 20) : m_store(store)
     {
+        if (TestStore::onServer()) {
+            lockOnServer(waitMs);
+            return;
+        }
         sqlite3_busy_timeout(Database::rawHandle(store.db.connection()), waitMs);
         const QByteArray path = QFile::encodeName(Database::storePath(store.folder()));
         m_ok = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
@@ -25,6 +31,16 @@ public:
     }
     ~StoreLock()
     {
+        if (!m_server.isEmpty()) {
+            {
+                QSqlDatabase other = QSqlDatabase::database(m_server, false);
+                other.rollback();
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(m_server);
+            m_store.db.exec(QStringLiteral("SET lock_timeout = '3s'"));
+            return;
+        }
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(m_db);
         sqlite3_busy_timeout(Database::rawHandle(m_store.db.connection()), 3000);
@@ -35,8 +51,22 @@ public:
     bool isLocked() const { return m_ok; }
 
 private:
+    void lockOnServer(int waitMs)
+    {
+        QStringList tables;
+        for (const TableDef &t : schema::tables())
+            tables.append(t.name);
+        m_server = uniqueConnectionName("zarolo");
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_server);
+        other.setConnectOptions(m_store.db.address().connection);
+        QSqlQuery q(other);
+        m_ok = m_store.db.exec(QStringLiteral("SET lock_timeout = %1").arg(waitMs)) && other.open() && other.transaction()
+               && q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", "))));
+    }
+
     TestStore &m_store;
     sqlite3 *m_db = nullptr;
+    QString m_server; // the locking connection on a server
     bool m_ok = false;
 };
 

@@ -51,7 +51,7 @@ QList<qint64> engineOrder(Database &db, const QString &orderBy, const QString &w
 {
     QList<qint64> ids;
     QSqlQuery q(db.connection());
-    q.exec(QStringLiteral("SELECT rowid FROM ugyfel %1 ORDER BY %2, rowid").arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where, orderBy));
+    q.exec(QStringLiteral("SELECT rowid FROM ugyfel %1 ORDER BY %2 NULLS FIRST, rowid").arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where, orderBy));
     while (q.next())
         ids.append(q.value(0).toLongLong());
     return ids;
@@ -277,6 +277,7 @@ void TestKeySet::goesOnThroughTheIndex_data()
 
 void TestKeySet::goesOnThroughTheIndex()
 {
+    LODRIN_SQLITE_ONLY();
     QFETCH(QString, field);
     QFETCH(QString, index);
 
@@ -325,6 +326,7 @@ void TestKeySet::followsStoresOfAnotherCursor_data()
 
 void TestKeySet::followsStoresOfAnotherCursor()
 {
+    LODRIN_SQLITE_ONLY();
     QFETCH(QString, change);
 
     TestStore store;
@@ -418,6 +420,7 @@ void TestKeySet::followsStoresWhileStillReading()
 
 void TestKeySet::ownStoreMovesOnlyItsKey()
 {
+    LODRIN_SQLITE_ONLY();
     TestStore store;
     QVERIFY(fillPlaces(store.db));
     Table t(store.db, QStringLiteral("ugyfel"));
@@ -452,6 +455,7 @@ QList<qint64> idsRead(const QString &sql)
 
 void TestKeySet::readsWhatTheViewsShow()
 {
+    LODRIN_SQLITE_ONLY();
     TestStore store;
     QVERIFY(fillPlaces(store.db));
     QVERIFY(store.exec({QStringLiteral("UPDATE ugyfel SET cim_varos = 'Győr ' || ugyfel")}));
@@ -538,6 +542,7 @@ void TestKeySet::pagesReadTheShownFields()
 
 void TestKeySet::readsInOneTransaction()
 {
+    LODRIN_SQLITE_ONLY();
     // The statements of an open, an order change, a search or following a
     // store run in one read transaction, which ends with the operation:
     // another connection may store at once.

@@ -156,7 +156,7 @@ private slots:
         QVERIFY(!Query::execScript(store.db,
                                    QStringLiteral("DELETE FROM tipus WHERE tipus = 1; INSERT INTO tipus (tipus) VALUES (2)"),
                                    &error));
-        QVERIFY2(error.contains(QStringLiteral("UNIQUE")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive), qPrintable(error));
         QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM tipus")).toInt(), 2);
         QVERIFY(!Query::execScript(store.db, QStringLiteral("UPDATE tipus SET x = 1"), &error));
         QVERIFY(error.contains(QStringLiteral("x")));

@@ -94,6 +94,12 @@ void TestQuery::namedParameters()
     q.setSql(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key(), it.value());
+    // A server refuses text where it expects a number; SQLite compares it and finds nothing.
+    if (TestStore::onServer() && QTest::currentDataTag() == QLatin1String("text that looks like SQL")) {
+        QVERIFY(!q.open());
+        QVERIFY2(q.lastError().contains(QStringLiteral("integer")), qPrintable(q.lastError()));
+        return;
+    }
     QVERIFY2(q.open(), qPrintable(q.lastError()));
     QCOMPARE(q.recordCount(), expected.size());
     QCOMPARE(bookingNumbers(q), expected);
@@ -177,20 +183,25 @@ void TestQuery::errorsCarryEngineMessage_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("serverMessage");
 
-    QTest::newRow("no such column") << "SELECT nincs FROM ugyfel" << "no such column";
-    QTest::newRow("no such table") << "SELECT * FROM nincs_tabla" << "no such table";
-    QTest::newRow("syntax") << "SELEKT 1" << "syntax error";
+    QTest::newRow("no such column") << "SELECT nincs FROM ugyfel" << "no such column" << "column \"nincs\" does not exist";
+    QTest::newRow("no such table") << "SELECT * FROM nincs_tabla" << "no such table"
+                                   << "relation \"nincs_tabla\" does not exist";
+    QTest::newRow("syntax") << "SELEKT 1" << "syntax error" << "syntax error";
     QTest::newRow("duplicate key") << QStringLiteral("INSERT INTO felhasznalo (felhasznalo) VALUES ('%1')").arg(TestStore::kUser)
-                                   << "UNIQUE";
+                                   << "UNIQUE" << "duplicate key";
 }
 
 void TestQuery::errorsCarryEngineMessage()
 {
     QFETCH(QString, sql);
     QFETCH(QString, message);
+    QFETCH(QString, serverMessage);
 
     TestStore store;
+    if (TestStore::onServer())
+        message = serverMessage;
     QString error;
     QVERIFY(!Query::exec(store.db, sql, {}, &error));
     QVERIFY2(error.contains(message, Qt::CaseInsensitive), qPrintable(error));

@@ -214,7 +214,9 @@ void TestTableEdit::textKeyMustHaveAValue()
     QVERIFY(t.insert());
     QVERIFY(t.setValue(otherField, 3));
     QVERIFY(!t.post());
-    QVERIFY2(t.lastError().contains("NOT NULL", Qt::CaseInsensitive), qPrintable(t.lastError()));
+    // Each engine's own words: "NOT NULL constraint failed", "violates not-null constraint".
+    QVERIFY2(t.lastError().contains("NOT NULL", Qt::CaseInsensitive) || t.lastError().contains("not-null"),
+             qPrintable(t.lastError()));
     QCOMPARE(store.count(table), rows);
 }
 
@@ -345,7 +347,7 @@ void TestTableEdit::refreshSeesOtherConnection()
     QVERIFY(t.moveTo(1));
 
     Database other(lodrin::test::uniqueConnectionName("masik"));
-    QVERIFY(other.open(store.folder()));
+    QVERIFY(other.open(store.db.address()));
     QVERIFY(Query::exec(other, "INSERT INTO ugyfel (ugyfel_nev) VALUES ('Béla')"));
     QVERIFY(Query::exec(other, "UPDATE ugyfel SET cim_varos = 'Pécs' WHERE ugyfel_nev = 'Cecil'"));
     QCOMPARE(t.recordCount(), 2);

@@ -186,6 +186,7 @@ void TestTableOrder::orderQueryUsesNamedIndex_data()
 // query must walk the named index rather than sort the whole table.
 void TestTableOrder::orderQueryUsesNamedIndex()
 {
+    LODRIN_SQLITE_ONLY();
     QFETCH(QString, table);
     QFETCH(QStringList, orderFields);
     QFETCH(QString, indexName);

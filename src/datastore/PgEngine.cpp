@@ -1,0 +1,653 @@
+#include "datastore/PgEngine.h"
+
+#include <libpq-fe.h>
+
+#include <QRegularExpression>
+
+#include <poll.h>
+
+#include <cstdlib>
+
+namespace lodrin {
+namespace {
+
+// Type ids of the server's built-in types (pg_type.dat); a domain reaches
+// a client as its base type.
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kNumeric = 1700,
+};
+
+bool isInteger(Oid type)
+{
+    return type == kInt8 || type == kInt2 || type == kInt4 || type == kOid;
+}
+
+bool isReal(Oid type)
+{
+    return type == kFloat4 || type == kFloat8 || type == kNumeric;
+}
+
+QString resultMessage(const PGresult *result)
+{
+    if (const char *primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
+        return QString::fromUtf8(primary);
+    return QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+}
+
+bool succeeded(const PGresult *result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY;
+}
+
+QByteArray hexBytes(const QByteArray &bytes)
+{
+    return QByteArrayLiteral("\\x") + bytes.toHex();
+}
+
+QByteArray unescapedBytes(const char *text)
+{
+    size_t length = 0;
+    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
+    QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(length));
+    PQfreemem(bytes);
+    return out;
+}
+
+QByteArray realText(double value)
+{
+    return QByteArray::number(value, 'g', 17);
+}
+
+// Where the literal, quoted name or comment that starts at `i` ends; `i`
+// itself when none starts there.
+int skipNonCode(const QString &s, int i)
+{
+    const int n = int(s.size());
+    const QChar c = s.at(i);
+    const auto next = [&](int k) { return k < n ? s.at(k) : QChar(); };
+    if (c == u'-' && next(i + 1) == u'-') {
+        const int end = int(s.indexOf(u'\n', i));
+        return end < 0 ? n : end + 1;
+    }
+    if (c == u'/' && next(i + 1) == u'*') {
+        int depth = 1;
+        int k = i + 2;
+        while (k < n && depth > 0) {
+            if (s.at(k) == u'/' && next(k + 1) == u'*') {
+                ++depth;
+                k += 2;
+            } else if (s.at(k) == u'*' && next(k + 1) == u'/') {
+                --depth;
+                k += 2;
+            } else {
+                ++k;
+            }
+        }
+        return k;
+    }
+    if (c == u'\'' || c == u'"') {
+        // E'…' strings take backslash escapes.
+        const bool escapes = c == u'\'' && i > 0 && (s.at(i - 1) == u'E' || s.at(i - 1) == u'e');
+        int k = i + 1;
+        while (k < n) {
+            if (escapes && s.at(k) == u'\\') {
+                k += 2;
+            } else if (s.at(k) == c) {
+                if (next(k + 1) != c)
+                    return k + 1;
+                k += 2; // a doubled quote stands for itself
+            } else {
+                ++k;
+            }
+        }
+        return n;
+    }
+    if (c == u'$') {
+        // A dollar-quoted string: $$…$$ or $tag$…$tag$ (never $1, a parameter).
+        static const QRegularExpression tag(QStringLiteral("\\G\\$([A-Za-z_][A-Za-z0-9_]*)?\\$"));
+        const QRegularExpressionMatch m = tag.match(s, i);
+        if (!m.hasMatch())
+            return i;
+        const int end = int(s.indexOf(m.captured(0), i + m.capturedLength()));
+        return end < 0 ? n : end + int(m.capturedLength());
+    }
+    return i;
+}
+
+// The words of a statement outside its literals and comments, upper case.
+QStringList codeWords(const QString &text)
+{
+    QStringList words;
+    QString word;
+    for (int i = 0; i < text.size();) {
+        if (const int j = skipNonCode(text, i); j != i) {
+            i = j;
+        } else if (text.at(i).isLetter() || text.at(i) == u'_') {
+            word += text.at(i++).toUpper();
+            continue;
+        } else {
+            ++i;
+        }
+        if (!word.isEmpty())
+            words.append(std::exchange(word, {}));
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    return words;
+}
+
+// Whether a statement a user typed only reads: SELECT, VALUES, TABLE, SHOW
+// and WITH, unless they store (SELECT … INTO makes a table, a WITH may hold
+// a store), and EXPLAIN without ANALYZE (which runs its statement).
+bool readsOnly(const QString &text)
+{
+    const QStringList words = codeWords(text);
+    if (words.isEmpty())
+        return true;
+    const QString &first = words.first();
+    if (first == QLatin1String("EXPLAIN"))
+        return !words.contains(QLatin1String("ANALYZE")) && !words.contains(QLatin1String("ANALYSE"));
+    if (first != QLatin1String("SELECT") && first != QLatin1String("VALUES") && first != QLatin1String("TABLE")
+        && first != QLatin1String("SHOW") && first != QLatin1String("WITH"))
+        return false;
+    for (const char *store : {"INTO", "INSERT", "UPDATE", "DELETE", "MERGE"})
+        if (words.contains(QLatin1String(store)))
+            return false;
+    return true;
+}
+
+// A stored column's type in the names of the catalogue (see Schema.h).
+QString catalogueType(const QString &serverType)
+{
+    static const QRegularExpression varchar(QStringLiteral("^character varying\\((\\d+)\\)$"));
+    if (const QRegularExpressionMatch m = varchar.match(serverType); m.hasMatch())
+        return QStringLiteral("VARCHAR(%1)").arg(m.captured(1));
+    static const QHash<QString, QString> names{
+        {QStringLiteral("integer"), QStringLiteral("INTEGER")},
+        {QStringLiteral("bigint"), QStringLiteral("INTEGER")},
+        {QStringLiteral("smallint"), QStringLiteral("INTEGER")},
+        {QStringLiteral("double precision"), QStringLiteral("FLOAT")},
+        {QStringLiteral("real"), QStringLiteral("FLOAT")},
+        {QStringLiteral("numeric"), QStringLiteral("NUMERIC")},
+        {QStringLiteral("text"), QStringLiteral("TEXT")},
+        {QStringLiteral("bytea"), QStringLiteral("BLOB")},
+        {QStringLiteral("boolean"), QStringLiteral("BOOLEAN")},
+        {QStringLiteral("lodrin_date"), QStringLiteral("DATE")},
+        {QStringLiteral("lodrin_datetime"), QStringLiteral("DATETIME")},
+        {QStringLiteral("lodrin_boolean"), QStringLiteral("BOOLEAN")},
+    };
+    return names.value(serverType, serverType.toUpper());
+}
+
+class PgPrepared : public Statement::Prepared
+{
+public:
+    PgPrepared(PgEngine *engine, QByteArray name, bool kept, QString text, int parameters)
+        : m_engine(engine), m_name(std::move(name)), m_kept(kept), m_text(std::move(text)),
+          m_values(size_t(parameters)), m_null(size_t(parameters), true)
+    {
+    }
+    ~PgPrepared() override
+    {
+        PQclear(m_result);
+        PQclear(m_described);
+        if (!m_kept)
+            m_engine->release(m_name);
+    }
+
+    void bind(const QVariantList &values, int first) override
+    {
+        int parameter = first;
+        for (const QVariant &v : values)
+            set(parameter++, text(v), v.isNull());
+    }
+    void bind(int parameter, const SortValue &value) override
+    {
+        switch (value.kind) {
+        case SortValue::Kind::Null: set(parameter, {}, true); break;
+        case SortValue::Kind::Integer: set(parameter, QByteArray::number(value.integer), false); break;
+        case SortValue::Kind::Real: set(parameter, realText(value.real), false); break;
+        case SortValue::Kind::Text: set(parameter, value.bytes, false); break;
+        case SortValue::Kind::Blob: set(parameter, hexBytes(value.bytes), false); break;
+        }
+    }
+    void bind(int parameter, qint64 value) override { set(parameter, QByteArray::number(value), false); }
+
+    bool step() override
+    {
+        if (m_failed)
+            return false;
+        if (!m_result && !execute())
+            return false;
+        return ++m_row < PQntuples(m_result);
+    }
+    void reset() override
+    {
+        PQclear(m_result);
+        m_result = nullptr;
+        m_row = -1;
+        m_failed = false;
+        std::fill(m_null.begin(), m_null.end(), true);
+    }
+    bool failed() const override { return m_failed; }
+    QString error() const override { return m_error; }
+
+    qint64 int64(int column) const override
+    {
+        const char *text = PQgetvalue(m_result, m_row, column);
+        if (PQftype(m_result, column) == kBool)
+            return *text == 't' ? 1 : 0;
+        return std::strtoll(text, nullptr, 10);
+    }
+    SortValue value(int column) const override
+    {
+        SortValue v;
+        if (PQgetisnull(m_result, m_row, column))
+            return v;
+        const Oid type = PQftype(m_result, column);
+        const char *text = PQgetvalue(m_result, m_row, column);
+        if (isInteger(type) || type == kBool) {
+            v.kind = SortValue::Kind::Integer;
+            v.integer = int64(column);
+        } else if (isReal(type)) {
+            v.kind = SortValue::Kind::Real;
+            v.real = std::strtod(text, nullptr);
+        } else if (type == kBytea) {
+            v.kind = SortValue::Kind::Blob;
+            v.bytes = unescapedBytes(text);
+        } else {
+            v.kind = SortValue::Kind::Text;
+            v.bytes = QByteArray(text, PQgetlength(m_result, m_row, column));
+        }
+        return v;
+    }
+    QVariant variant(int column) const override
+    {
+        const SortValue v = value(column);
+        switch (v.kind) {
+        case SortValue::Kind::Null: return QVariant();
+        case SortValue::Kind::Integer: return qlonglong(v.integer);
+        case SortValue::Kind::Real: return v.real;
+        case SortValue::Kind::Text: return QString::fromUtf8(v.bytes);
+        case SortValue::Kind::Blob: return v.bytes;
+        }
+        return QVariant();
+    }
+
+    bool isReadOnly() const override { return readsOnly(m_text); }
+    int columnCount() const override { return description() ? PQnfields(description()) : 0; }
+    QString columnName(int column) const override
+    {
+        return description() ? QString::fromUtf8(PQfname(description(), column)) : QString();
+    }
+    QString declaredType(int column) const override
+    {
+        const PGresult *d = description();
+        if (!d || PQftable(d, column) == InvalidOid)
+            return QString();
+        // The column's own type (a domain's name too), which the result
+        // gives only as its base type.
+        const QByteArray table = QByteArray::number(PQftable(d, column));
+        const QByteArray number = QByteArray::number(PQftablecol(d, column));
+        const char *values[] = {table.constData(), number.constData()};
+        PGresult *r = PQexecParams(m_engine->handle(),
+                                   "SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                   "WHERE attrelid = $1::oid AND attnum = $2::int2",
+                                   2, nullptr, values, nullptr, nullptr, 0);
+        const QString type = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+                                 ? catalogueType(QString::fromUtf8(PQgetvalue(r, 0, 0)))
+                                 : QString();
+        PQclear(r);
+        return type;
+    }
+
+private:
+    static QByteArray text(const QVariant &v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::Double: return realText(v.toDouble());
+        case QMetaType::Bool: return v.toBool() ? "1" : "0";
+        case QMetaType::QByteArray: return hexBytes(v.toByteArray());
+        default: return v.toString().toUtf8();
+        }
+    }
+    void set(int parameter, const QByteArray &value, bool null)
+    {
+        // Past the statement's parameters: SQLite refuses such a bind too.
+        if (parameter < 1 || size_t(parameter) > m_values.size())
+            return;
+        m_values[size_t(parameter - 1)] = value;
+        m_null[size_t(parameter - 1)] = null;
+    }
+    bool execute()
+    {
+        std::vector<const char *> values(m_values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = m_null[i] ? nullptr : m_values[i].constData();
+        m_result = m_engine->execute(m_name, values);
+        if (!m_result) {
+            m_failed = true;
+            m_error = m_engine->connectionError();
+            return false;
+        }
+        if (!succeeded(m_result)) {
+            m_failed = true;
+            m_error = resultMessage(m_result);
+            PQclear(std::exchange(m_result, nullptr));
+            return false;
+        }
+        return true;
+    }
+    // The columns of the result, known before it runs.
+    const PGresult *description() const
+    {
+        if (m_result)
+            return m_result;
+        if (!m_described)
+            m_described = PQdescribePrepared(m_engine->handle(), m_name.constData());
+        return PQresultStatus(m_described) == PGRES_COMMAND_OK ? m_described : nullptr;
+    }
+
+    PgEngine *m_engine;
+    QByteArray m_name;
+    bool m_kept;
+    QString m_text;
+    std::vector<QByteArray> m_values;
+    std::vector<bool> m_null;
+    PGresult *m_result = nullptr;
+    mutable PGresult *m_described = nullptr;
+    int m_row = -1;
+    bool m_failed = false;
+    QString m_error;
+};
+
+} // namespace
+
+PgEngine::PgEngine(PGconn *conn) : m_conn(conn) {}
+
+PgEngine::~PgEngine()
+{
+    if (m_ownsConnection)
+        PQfinish(m_conn);
+}
+
+QString PgEngine::connectionError() const
+{
+    QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    for (const char *lead : {"ERROR:", "FATAL:"})
+        if (message.startsWith(QLatin1String(lead)))
+            message = message.mid(int(qstrlen(lead))).trimmed();
+    return message.isEmpty() ? QStringLiteral("A kapcsolat az adatbázis-kiszolgálóval megszakadt.") : message;
+}
+
+QString PgEngine::numberedParameters(const QString &sql, int *count)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    int highest = 0;
+    for (int i = 0; i < sql.size();) {
+        if (const int j = skipNonCode(sql, i); j != i) {
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (sql.at(i) != u'?') {
+            out += sql.at(i++);
+            continue;
+        }
+        int k = i + 1;
+        while (k < sql.size() && sql.at(k).isDigit())
+            ++k;
+        // "?N" names its parameter; a bare "?" takes the one after the highest so far.
+        const int number = k > i + 1 ? QStringView(sql).mid(i + 1, k - i - 1).toInt() : highest + 1;
+        highest = std::max(highest, number);
+        out += u'$' + QString::number(number);
+        i = k;
+    }
+    *count = highest;
+    return out;
+}
+
+QString PgEngine::firstStatement(const QString &text, bool *restBlank)
+{
+    int end = int(text.size());
+    bool code = false; // anything but blanks and comments met
+    for (int i = 0; i < text.size();) {
+        if (const int j = skipNonCode(text, i); j != i) {
+            code = code || text.at(i) == u'\'' || text.at(i) == u'"' || text.at(i) == u'$';
+            i = j;
+        } else if (text.at(i) == u';') {
+            if (code) {
+                end = i;
+                break;
+            }
+            ++i;
+        } else {
+            code = code || !text.at(i).isSpace();
+            ++i;
+        }
+    }
+    if (!code)
+        return QString();
+    *restBlank = true;
+    for (int i = end + 1; i < text.size() && *restBlank;) {
+        if (const int j = skipNonCode(text, i); j != i && text.at(i) != u'\'' && text.at(i) != u'"' && text.at(i) != u'$')
+            i = j;
+        else if (text.at(i).isSpace() || text.at(i) == u';')
+            ++i;
+        else
+            *restBlank = false;
+    }
+    return text.left(end);
+}
+
+bool PgEngine::run(const char *sql)
+{
+    PGresult *r = PQexec(m_conn, sql);
+    const bool ok = succeeded(r);
+    PQclear(r);
+    return ok;
+}
+
+void PgEngine::release(const QByteArray &name)
+{
+    m_released.append(name);
+}
+
+void PgEngine::dropReleased()
+{
+    // Not in a failed transaction: every statement but its end fails there.
+    if (m_released.isEmpty() || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        return;
+    QByteArray script;
+    for (const QByteArray &name : std::as_const(m_released))
+        script += "DEALLOCATE " + name + ';';
+    if (run(script.constData()))
+        m_released.clear();
+}
+
+std::unique_ptr<Statement::Prepared> PgEngine::prepare(const QString &sql, Statement::Reuse reuse, QString *error)
+{
+    dropReleased();
+    const bool keep = reuse == Statement::Reuse::Keep;
+    int parameters = 0;
+    const QByteArray text = numberedParameters(sql, &parameters).toUtf8();
+    if (keep) {
+        if (const auto kept = m_kept.constFind(sql); kept != m_kept.constEnd())
+            return std::make_unique<PgPrepared>(this, *kept, true, sql, parameters);
+    }
+    const QByteArray name = "lodrin_" + QByteArray::number(++m_named);
+    PGresult *r = PQprepare(m_conn, name.constData(), text.constData(), 0, nullptr);
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+        *error = r ? resultMessage(r) : connectionError();
+        PQclear(r);
+        return nullptr;
+    }
+    PQclear(r);
+    if (keep)
+        m_kept.insert(sql, name);
+    return std::make_unique<PgPrepared>(this, name, keep, sql, parameters);
+}
+
+std::unique_ptr<Statement::Prepared> PgEngine::prepareFirst(const QString &text, bool *restBlank, QString *error)
+{
+    error->clear();
+    const QString first = firstStatement(text, restBlank);
+    if (first.isEmpty())
+        return nullptr;
+    return prepare(first, Statement::Reuse::Once, error);
+}
+
+PGresult *PgEngine::execute(const QByteArray &name, const std::vector<const char *> &values)
+{
+    if (!m_progress)
+        return PQexecPrepared(m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    if (!PQsendQueryPrepared(m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0))
+        return nullptr;
+    return finish(true);
+}
+
+PGresult *PgEngine::finish(bool watched)
+{
+    // The statement runs on the server; the watcher is asked between waits
+    // of a few milliseconds, and a stop cancels it there.
+    bool cancelled = false;
+    while (PQisBusy(m_conn)) {
+        if (watched && !cancelled && m_progress && m_progress()) {
+            if (PGcancel *cancel = PQgetCancel(m_conn)) {
+                char message[256];
+                PQcancel(cancel, message, sizeof message);
+                PQfreeCancel(cancel);
+            }
+            cancelled = true;
+        }
+        pollfd wait{PQsocket(m_conn), POLLIN, 0};
+        poll(&wait, 1, 5);
+        if (!PQconsumeInput(m_conn))
+            break;
+    }
+    PGresult *result = PQgetResult(m_conn);
+    while (PGresult *more = PQgetResult(m_conn)) {
+        // A script's later results: keep the first failure, else the last.
+        if (result && !succeeded(result)) {
+            PQclear(more);
+            continue;
+        }
+        PQclear(result);
+        result = more;
+    }
+    return result;
+}
+
+std::unique_ptr<StoreEngine> PgEngine::openReader(const std::atomic<bool> *stop, QString *error) const
+{
+    // The options this connection was opened with (a password typed at the
+    // start included), never written anywhere.
+    PQconninfoOption *options = PQconninfo(m_conn);
+    if (!options) {
+        *error = QStringLiteral("Nincs memória.");
+        return nullptr;
+    }
+    std::vector<const char *> keywords;
+    std::vector<const char *> values;
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        if (o->val && *o->val) {
+            keywords.push_back(o->keyword);
+            values.push_back(o->val);
+        }
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn *conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    PQconninfoFree(options);
+    auto reader = std::make_unique<PgEngine>(conn);
+    reader->m_ownsConnection = true;
+    if (PQstatus(conn) != CONNECTION_OK || !reader->run("SET default_transaction_read_only = on")) {
+        *error = reader->connectionError();
+        return nullptr;
+    }
+    reader->watchProgress([stop] { return stop->load(); });
+    return reader;
+}
+
+bool PgEngine::beginRead()
+{
+    // One snapshot for every read of the operation, as SQLite's read
+    // transaction gives.
+    return PQtransactionStatus(m_conn) == PQTRANS_IDLE && run("BEGIN ISOLATION LEVEL REPEATABLE READ");
+}
+
+void PgEngine::endRead()
+{
+    switch (PQtransactionStatus(m_conn)) {
+    case PQTRANS_INTRANS:
+        if (!run("COMMIT"))
+            run("ROLLBACK");
+        break;
+    case PQTRANS_INERROR: run("ROLLBACK"); break;
+    default: break;
+    }
+}
+
+bool PgEngine::storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error)
+{
+    Statement read;
+    if (!read.prepare(this,
+                      QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                                     "JOIN pg_class c ON c.oid = a.attrelid "
+                                     "WHERE c.relname = lower(?) AND c.relkind IN ('r', 'p') AND pg_table_is_visible(c.oid) "
+                                     "AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'rowid' ORDER BY a.attnum"),
+                      Statement::Reuse::Keep)) {
+        *error = read.error();
+        return false;
+    }
+    read.bind({table});
+    QList<StoredColumn> found;
+    while (read.step())
+        found.append({read.variant(0).toString(), catalogueType(read.variant(1).toString())});
+    if (read.failed()) {
+        *error = read.error();
+        return false;
+    }
+    *columns = found;
+    return true;
+}
+
+bool PgEngine::runScript(const QString &script, QString *error)
+{
+    dropReleased();
+    if (!PQsendQuery(m_conn, script.toUtf8().constData())) {
+        *error = connectionError();
+        return false;
+    }
+    PGresult *r = finish(false);
+    const bool ok = r && succeeded(r);
+    if (!ok)
+        *error = r ? resultMessage(r) : connectionError();
+    PQclear(r);
+    return ok;
+}
+
+bool PgEngine::guardUserStatements(std::function<void()>, QString *)
+{
+    // The server keeps its files to itself: reading or writing one from SQL
+    // takes rights (superuser, pg_read_server_files…) that a desk's role
+    // is not given, and no setting of a session reaches the stored data.
+    return true;
+}
+
+void PgEngine::watchProgress(std::function<bool()> progress)
+{
+    m_progress = std::move(progress);
+}
+
+} // namespace lodrin

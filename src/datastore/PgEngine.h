@@ -1,0 +1,70 @@
+#pragma once
+
+#include "datastore/StoreEngine.h"
+
+#include <QHash>
+#include <QStringList>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace lodrin {
+
+// The engine of a store on a PostgreSQL server, straight through libpq, on
+// a connection opened by Qt's driver (which stays its owner), or on a
+// reader's connection of its own (openReader()).
+//
+// The store keeps the order of values the cursors rely on: every text
+// column is declared COLLATE "C" (its bytes, as SQLite compares them), and
+// the cursors' statements name where NULLs go.
+class PgEngine : public StoreEngine
+{
+public:
+    explicit PgEngine(PGconn *conn);
+    ~PgEngine() override;
+    PgEngine(const PgEngine &) = delete;
+    PgEngine &operator=(const PgEngine &) = delete;
+
+    SqlDialect dialect() const override { return SqlDialect::PostgreSQL; }
+    std::unique_ptr<Statement::Prepared> prepare(const QString &sql, Statement::Reuse reuse, QString *error) override;
+    std::unique_ptr<Statement::Prepared> prepareFirst(const QString &text, bool *restBlank, QString *error) override;
+    std::unique_ptr<StoreEngine> openReader(const std::atomic<bool> *stop, QString *error) const override;
+    bool beginRead() override;
+    void endRead() override;
+    bool storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error) override;
+    bool runScript(const QString &script, QString *error) override;
+    bool guardUserStatements(std::function<void()> refusedOtherFile, QString *error) override;
+    void watchProgress(std::function<bool()> progress) override;
+
+    PGconn *handle() const { return m_conn; }
+    // The connection's message of its last failure, without the "ERROR:" lead.
+    QString connectionError() const;
+
+    // Runs a prepared statement to its end (watched, when a watcher is set):
+    // the caller owns the result, null when the connection is lost.
+    PGresult *execute(const QByteArray &name, const std::vector<const char *> &values);
+    // A statement no longer used: it is dropped on the server before the
+    // next statement is prepared.
+    void release(const QByteArray &name);
+
+    // The statement's text with SQLite's "?" and "?N" parameters written as
+    // "$N", leaving literals, quoted names and comments alone.
+    static QString numberedParameters(const QString &sql, int *count);
+    // The first statement of `text` and whether only blanks, comments and
+    // semicolons follow it; empty when the text holds none.
+    static QString firstStatement(const QString &text, bool *restBlank);
+
+private:
+    bool run(const char *sql);
+    void dropReleased();
+    PGresult *finish(bool watched);
+
+    PGconn *m_conn;
+    bool m_ownsConnection = false;
+    int m_named = 0;                         // statements named so far
+    QHash<QString, QByteArray> m_kept;       // server statement of a kept text
+    QList<QByteArray> m_released;            // statements to drop
+    std::function<bool()> m_progress;
+};
+
+} // namespace lodrin
