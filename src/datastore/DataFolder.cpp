@@ -19,8 +19,11 @@ bool createTables(QSqlDatabase &db, QString *error)
 {
     const SqlDialect dialect = dialectOf(db);
     QStringList statements = schema::createTypesSql(dialect);
-    for (const TableDef &t : schema::tables())
+    for (const TableDef &t : schema::tables()) {
         statements.append(schema::createTableSql(t, dialect));
+        if (const QString trigger = schema::keyTriggerSql(t, dialect); !trigger.isEmpty())
+            statements.append(trigger);
+    }
     return execAll(db, statements, error);
 }
 

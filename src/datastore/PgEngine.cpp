@@ -6,6 +6,7 @@
 
 #include <poll.h>
 
+#include <charconv>
 #include <cstdlib>
 
 namespace lodrin {
@@ -260,7 +261,8 @@ public:
             v.integer = int64(column);
         } else if (isReal(type)) {
             v.kind = SortValue::Kind::Real;
-            v.real = std::strtod(text, nullptr);
+            // Not strtod(): it reads "7.5" as 7 under a Hungarian locale.
+            std::from_chars(text, text + PQgetlength(m_result, m_row, column), v.real);
         } else if (type == kBytea) {
             v.kind = SortValue::Kind::Blob;
             v.bytes = unescapedBytes(text);

@@ -25,6 +25,15 @@ QVariant storageValue(const QVariant &v)
 
 bool prepareAndExec(QSqlQuery &q, const QString &sql, const QVariantMap &params, QString *error)
 {
+    // Without parameters, run as it is: the server's driver prepares through
+    // PREPARE, which takes no CREATE, ALTER or the like.
+    if (params.isEmpty()) {
+        if (q.exec(sql))
+            return true;
+        if (error)
+            *error = engineMessage(q.lastError());
+        return false;
+    }
     if (!q.prepare(sql)) {
         if (error)
             *error = engineMessage(q.lastError());

@@ -247,7 +247,30 @@ QStringList createTypesSql(SqlDialect dialect)
     // declared type for the windows.
     return {QStringLiteral("CREATE DOMAIN lodrin_date AS VARCHAR(10) COLLATE \"C\""),
             QStringLiteral("CREATE DOMAIN lodrin_datetime AS VARCHAR(19) COLLATE \"C\""),
-            QStringLiteral("CREATE DOMAIN lodrin_boolean AS SMALLINT")};
+            QStringLiteral("CREATE DOMAIN lodrin_boolean AS SMALLINT"),
+            // A key written by the program (an import, a copied store, a
+            // number the user typed) moves the key's sequence past it, as
+            // SQLite's AUTOINCREMENT goes on after the largest key: the next
+            // key the server gives is then never one already taken.
+            QStringLiteral("CREATE FUNCTION lodrin_key_follows() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                           "DECLARE\n"
+                           "  written bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint;\n"
+                           "  sequence regclass := pg_get_serial_sequence(TG_TABLE_NAME, TG_ARGV[0])::regclass;\n"
+                           "BEGIN\n"
+                           "  IF written > coalesce(pg_sequence_last_value(sequence), 0) THEN\n"
+                           "    PERFORM setval(sequence, written);\n"
+                           "  END IF;\n"
+                           "  RETURN NEW;\n"
+                           "END $$")};
+}
+
+QString keyTriggerSql(const TableDef &t, SqlDialect dialect)
+{
+    const ColumnDef *key = t.primaryKey.size() == 1 ? t.column(t.primaryKey.first()) : nullptr;
+    if (dialect != SqlDialect::PostgreSQL || !key || key->type != FieldType::AutoInc)
+        return QString();
+    return QStringLiteral("CREATE TRIGGER %1_kulcs BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION lodrin_key_follows('%2')")
+        .arg(t.name, key->name);
 }
 
 FieldType fieldTypeFromDeclaredType(const QString &declared)

@@ -67,8 +67,12 @@ QString createTableSql(const TableDef &table, SqlDialect dialect = SqlDialect::S
 QStringList createIndexSql(const TableDef &table, SqlDialect dialect = SqlDialect::SQLite);
 QString createIndexSql(const TableDef &table, const IndexDef &index, SqlDialect dialect = SqlDialect::SQLite);
 // What a server store needs before its tables: the types that keep dates,
-// times and booleans as the data folder keeps them.
+// times and booleans as the data folder keeps them, and the function of
+// the key triggers.
 QStringList createTypesSql(SqlDialect dialect);
+// On a server, the trigger that keeps a table's key sequence past every key
+// written; empty for SQLite and for a table without a key of its own.
+QString keyTriggerSql(const TableDef &table, SqlDialect dialect);
 // The SQL column type that a column of this kind is declared with.
 QString sqlType(const ColumnDef &column, SqlDialect dialect = SqlDialect::SQLite);
 // The field type for a column found in a database but not known to the catalogue.

@@ -49,6 +49,12 @@ public:
     StoreLock &operator=(const StoreLock &) = delete;
 
     bool isLocked() const { return m_ok; }
+    // The engine's words for a statement that gave up waiting for the lock.
+    static QString waitedInVain()
+    {
+        return TestStore::onServer() ? QStringLiteral("canceling statement due to lock timeout")
+                                     : QStringLiteral("database is locked");
+    }
 
 private:
     void lockOnServer(int waitMs)

@@ -115,6 +115,7 @@ private slots:
 
 void TestDurability::postIsOnDiskWhenItReturns()
 {
+    LODRIN_SQLITE_ONLY();
     TestStore store;
     QVERIFY(store.insert("ugyfel", {{"sorszam", 1}, {"ugyfel_nev", "Régi név"}}) > 0);
     const QString folder = store.folder();
@@ -161,6 +162,7 @@ void TestDurability::postIsOnDiskWhenItReturns()
 // rollback journal, whatever the engine's defaults.
 void TestDurability::everyConnectionFlushesItsCommits()
 {
+    LODRIN_SQLITE_ONLY();
     ConnectionAudit audit;
     QTemporaryDir dir;
     QString error;
@@ -252,7 +254,11 @@ void TestDurability::rolledBackUnitLeavesCursorsOnStoredRows()
     for (Table *cursor : {&places, &otherPlaces, &bookings, &allBookings})
         QVERIFY2(cursor->open(), qPrintable(cursor->lastError()));
     QVERIFY(places.locate("ugyfel", 1));
-    QVERIFY(store.exec("CREATE TRIGGER zar " + trigger + " BEGIN SELECT RAISE(ABORT, 'zárolt sor'); END"));
+    if (TestStore::onServer())
+        QVERIFY(store.exec({"CREATE FUNCTION zar() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE 'zárolt sor'; END$$",
+                            "CREATE TRIGGER zar " + trigger + " FOR EACH ROW EXECUTE FUNCTION zar()"}));
+    else
+        QVERIFY(store.exec("CREATE TRIGGER zar " + trigger + " BEGIN SELECT RAISE(ABORT, 'zárolt sor'); END"));
 
     QString error;
     if (storing) {

@@ -412,7 +412,7 @@ void TestKeySet::followsStoresWhileStillReading()
     QVERIFY(editor.remove());
     QVERIFY(editor.insert());
     QVERIFY(editor.setValue(QStringLiteral("ugyfel_nev"), QStringLiteral("Ádám")));
-    QVERIFY(editor.post());
+    QVERIFY2(editor.post(), qPrintable(editor.lastError()));
 
     waitForKeys(reader);
     QCOMPARE(cursorOrder(reader), nameOrder(store.db));
@@ -508,6 +508,7 @@ void TestKeySet::readsWhatTheViewsShow()
 
 void TestKeySet::pagesReadTheShownFields()
 {
+    LODRIN_SQLITE_ONLY();
     TestStore store;
     QVERIFY(fillPlaces(store.db));
     QVERIFY(store.exec({QStringLiteral("UPDATE ugyfel SET cim_varos = 'Győr ' || ugyfel")}));
@@ -592,6 +593,7 @@ void TestKeySet::readsInOneTransaction()
 
 void TestKeySet::searchesReadOneStretch()
 {
+    LODRIN_SQLITE_ONLY();
     // Finding a row's place reads the order values of the rows of one short
     // stretch of the key set: those of every so many rows were kept as the
     // keys were read. Stores of another cursor move keys off those places.
@@ -637,7 +639,7 @@ void TestKeySet::failedOrderChangeKeepsTheRows()
         test::StoreLock lock(store);
         QVERIFY(lock.isLocked());
         QVERIFY(!t.setOrderFields({QStringLiteral("cim_orszag")}));
-        QVERIFY2(t.lastError().contains(QLatin1String("locked")), qPrintable(t.lastError()));
+        QVERIFY2(t.lastError().contains(test::StoreLock::waitedInVain()), qPrintable(t.lastError()));
         QVERIFY(!t.setFiltered(true));
     }
     QCOMPARE(t.orderFields(), QStringList{QStringLiteral("ugyfel_nev")});

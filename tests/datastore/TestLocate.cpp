@@ -237,7 +237,7 @@ void TestLocate::failedSearchSaysWhy()
             QCOMPARE(found.outcome(), Located::Failed);
             QVERIFY(!found);
             QVERIFY2(found.error().startsWith(QStringLiteral("A keresés nem sikerült:\n")), qPrintable(found.error()));
-            QVERIFY2(found.error().endsWith(QStringLiteral("database is locked")), qPrintable(found.error()));
+            QVERIFY2(found.error().endsWith(test::StoreLock::waitedInVain()), qPrintable(found.error()));
             QCOMPARE(t.lastError(), found.error());
             QCOMPARE(t.value("sorszam").toInt(), 2);
         }
