@@ -51,10 +51,10 @@ start() {
   mkdir -p "$dir"
   [ -z "$(ls -A "$dir")" ] || die "the folder is not empty: $dir"
   touch "$dir/$marker"
+  chmod 700 "$dir"
   if [ "$(id -u)" -eq 0 ]; then
     id postgres >/dev/null 2>&1 || die "no 'postgres' system user to run the server as (the postgresql package creates it)"
     chown -R postgres: "$dir"
-    chmod 700 "$dir"
     as_owner test -w "$dir" || die "the 'postgres' user cannot reach $dir (a folder above it is closed to it)"
   fi
 
