@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-extra fonts-liberation2
   xvfb xauth x11-utils x11-apps imagemagick poppler-utils unzip xdg-utils
   weasyprint zip
+  postgresql postgresql-client-15 libqt6sql6-psql libpq-dev
 )
 
 missing=()

@@ -47,6 +47,7 @@ SettingsReadResult readSettings(const QString &path)
     b.SorrendMezo = QStringLiteral("sorszam");
 
     SettingsReadResult result;
+    b.Server = readServerSettings(ini, &result.serverError);
     if (b.AdatMappa.isEmpty() || !QFileInfo(b.AdatMappa).isDir()) {
         result.dataFolderRestored = true;
         b.AdatMappa = defaultDataFolder();
@@ -71,6 +72,7 @@ bool writeSettings(const QString &path, QString *error)
     ini.writeInteger(kDefaults, QStringLiteral("Felul"), b.Felul);
     ini.writeInteger(kDefaults, QStringLiteral("Magas"), b.Magas);
     ini.writeInteger(kDefaults, QStringLiteral("Szeles"), b.Szeles);
+    writeServerSettings(ini, b.Server);
     return ini.save(error);
 }
 

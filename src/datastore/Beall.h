@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datastore/ServerSettings.h"
+
 #include <QString>
 
 namespace lodrin {
@@ -19,6 +21,7 @@ struct TBeall
     int Felul = 5;
     int Magas = 400;
     int Szeles = 640;
+    ServerSettings Server; // where the register is kept ([Server])
 };
 
 // The one settings record of the program.
@@ -35,6 +38,8 @@ struct SettingsReadResult
     // and written to the file at once.
     bool dataFolderRestored = false;
     QString writeError; // why that write failed, if it did
+    // [Server] names an engine this program does not know (SQLite was taken).
+    QString serverError;
 };
 
 // Reads the file into Beall() (missing keys give the defaults).

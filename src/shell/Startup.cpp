@@ -19,6 +19,10 @@ bool openForStart(Database &db, QWidget *owner)
                            .arg(QDir::toNativeSeparators(settingsFilePath()), read.writeError),
                        owner);
     }
+    if (!read.serverError.isEmpty()) {
+        HibaUzenet(read.serverError, owner);
+        return false;
+    }
     if (!QFileInfo(Beall().AdatMappa).isDir()) {
         HibaUzenet(QStringLiteral("Nem létező adatbázis mappa."), owner);
         return false;

@@ -121,18 +121,25 @@ private slots:
         QTest::addColumn<bool>("makeDefaultFolder");
         QTest::addColumn<bool>("makeStore");
         QTest::addColumn<QString>("storedFolder");
+        QTest::addColumn<QByteArray>("serverSection");
         QTest::addColumn<bool>("starts");
         QTest::addColumn<QStringList>("messages");
 
         const QString restored = QStringLiteral("Nem létező adatbázis mappa, alapértelmezés visszaállítva.");
-        QTest::newRow("default folder with a store") << true << true << QString() << true << QStringList();
+        QTest::newRow("default folder with a store") << true << true << QString() << QByteArray() << true << QStringList();
         QTest::newRow("stored folder gone, default has a store")
-            << true << true << QStringLiteral("/nincs/ilyen/mappa") << true << QStringList{restored};
+            << true << true << QStringLiteral("/nincs/ilyen/mappa") << QByteArray() << true << QStringList{restored};
         QTest::newRow("stored folder gone, no default either")
-            << false << false << QStringLiteral("/nincs/ilyen/mappa") << false
+            << false << false << QStringLiteral("/nincs/ilyen/mappa") << QByteArray() << false
             << QStringList{restored, QStringLiteral("Nem létező adatbázis mappa.")};
         QTest::newRow("folder without a usable store")
-            << true << false << QString() << false << QStringList{QStringLiteral("Adatbázis megnyitása sikertelen")};
+            << true << false << QString() << QByteArray() << false
+            << QStringList{QStringLiteral("Adatbázis megnyitása sikertelen")};
+        // A desk meant for the shared store must not quietly work on its own file.
+        QTest::newRow("unknown engine beside a usable store")
+            << true << true << QString() << QByteArray("[Server]\nEngine=Oracle\n") << false
+            << QStringList{QStringLiteral("Ismeretlen adatbázis-motor a Lodrin.ini [Server] szakaszának Engine "
+                                          "kulcsában: „Oracle” (SQLite vagy PostgreSQL lehet).")};
     }
 
     void startPaths()
@@ -140,6 +147,7 @@ private slots:
         QFETCH(bool, makeDefaultFolder);
         QFETCH(bool, makeStore);
         QFETCH(QString, storedFolder);
+        QFETCH(QByteArray, serverSection);
         QFETCH(bool, starts);
         QFETCH(QStringList, messages);
 
@@ -153,8 +161,9 @@ private slots:
             QVERIFY(junk.open(QIODevice::WriteOnly));
             junk.write("nem adatbázis, csak szöveg");
         }
-        if (!storedFolder.isEmpty())
-            writeIni("[Alapertek]\nUtvonal=" + storedFolder.toUtf8() + "\n");
+        if (!storedFolder.isEmpty() || !serverSection.isEmpty())
+            writeIni((storedFolder.isEmpty() ? QByteArray() : "[Alapertek]\nUtvonal=" + storedFolder.toUtf8() + "\n")
+                     + serverSection);
 
         Database db(QStringLiteral("indulas"));
         QCOMPARE(openForStart(db), starts);
