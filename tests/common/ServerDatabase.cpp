@@ -21,7 +21,7 @@ QString run(const QString &connection, const QString &sql)
 
 } // namespace
 
-ServerDatabase::ServerDatabase()
+ServerDatabase::ServerDatabase(const QString &copyOf)
 {
     m_server = qEnvironmentVariable("LODRIN_TEST_SERVER");
     if (m_server.isEmpty())
@@ -51,9 +51,10 @@ ServerDatabase::ServerDatabase()
         m_error = QStringLiteral("cannot connect to %1: %2").arg(m_server, admin.lastError().text());
         return;
     }
-    const QString failure = run(m_admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                                        "LC_COLLATE 'C' LC_CTYPE 'C'")
-                                             .arg(m_name));
+    const QString failure = run(m_admin, copyOf.isEmpty() ? QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                                                           "LC_COLLATE 'C' LC_CTYPE 'C'")
+                                                                .arg(m_name)
+                                                          : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, copyOf));
     if (!failure.isEmpty())
         m_error = QStringLiteral("cannot create database %1: %2").arg(m_name, failure);
 }

@@ -13,7 +13,8 @@ namespace lodrin::test {
 class ServerDatabase
 {
 public:
-    ServerDatabase();
+    // Empty, or else a copy of the database `copyOf` (which no connection may hold open).
+    explicit ServerDatabase(const QString &copyOf = QString());
     ~ServerDatabase();
     ServerDatabase(const ServerDatabase &) = delete;
     ServerDatabase &operator=(const ServerDatabase &) = delete;

@@ -10,6 +10,7 @@
 // that may create databases), copied from a template made once per binary
 // and dropped with the TestStore.
 
+#include "common/ServerDatabase.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
 #include "datastore/Query.h"
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <QtGlobal>
+
+#include <memory>
 
 // For a test of what only SQLite has (its trace, its transaction state).
 #define LODRIN_SQLITE_ONLY()                                                                                           \
@@ -48,43 +51,20 @@ public:
 
     static bool onServer() { return qEnvironmentVariable("LODRIN_TEST_ENGINE") == QLatin1String("postgresql"); }
 
-    // Runs `sql` as the test server's administrator.
-    static bool serverExec(const QString &sql)
-    {
-        const QString name = uniqueConnectionName("teszt-admin");
-        bool ok = false;
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            admin.setConnectOptions(qEnvironmentVariable("LODRIN_TEST_SERVER"));
-            QSqlQuery q(admin);
-            ok = admin.open() && q.exec(sql);
-            if (!ok)
-                qWarning("%s: %s %s", qPrintable(sql), qPrintable(admin.lastError().text()), qPrintable(q.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(name);
-        return ok;
-    }
-    static QString serverConnection(const QString &database)
-    {
-        return qEnvironmentVariable("LODRIN_TEST_SERVER") + QStringLiteral(" dbname=") + database;
-    }
-
     // The server database every TestStore on the server starts from.
     static QString templateDatabase()
     {
-        static struct Template
-        {
-            QString name = QStringLiteral("lodrin_minta_%1").arg(QCoreApplication::applicationPid());
-            Template()
-            {
-                QString error;
-                if (!serverExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").arg(name))
-                    || !datafolder::createOnServer(serverConnection(name), kUser, kPassword, &error))
-                    qFatal("cannot create the template database: %s", qPrintable(error));
-            }
-            ~Template() { serverExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)); }
-        } made;
-        return made.name;
+        static ServerDatabase made;
+        static const bool filled = [] {
+            QString error = made.error();
+            if (!made.available())
+                error = QString::fromLatin1(ServerDatabase::kSkipReason);
+            if (!error.isEmpty() || !datafolder::createOnServer(made.connectionString(), kUser, kPassword, &error))
+                qFatal("cannot create the template database: %s", qPrintable(error));
+            return true;
+        }();
+        Q_UNUSED(filled);
+        return made.name();
     }
 
     // The pristine store every TestStore starts from.
@@ -104,12 +84,12 @@ public:
     {
         QString error = QStringLiteral("cannot copy the template data folder");
         if (onServer()) {
-            static QAtomicInt serial;
-            m_database = QStringLiteral("lodrin_teszt_%1_%2").arg(QCoreApplication::applicationPid()).arg(serial.fetchAndAddRelaxed(1));
             error = QStringLiteral("cannot copy the template database");
-            m_ok = m_dir.isValid()
-                   && serverExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_database, templateDatabase()))
-                   && db.open(StoreAddress{SqlDialect::PostgreSQL, m_dir.path(), serverConnection(m_database)}, &error);
+            m_server = std::make_unique<ServerDatabase>(templateDatabase());
+            if (!m_server->error().isEmpty())
+                error = m_server->error();
+            m_ok = m_dir.isValid() && m_server->error().isEmpty()
+                   && db.open(StoreAddress{SqlDialect::PostgreSQL, m_dir.path(), m_server->connectionString()}, &error);
         } else {
             m_ok = m_dir.isValid() && QFile::copy(templatePath(), Database::storePath(m_dir.path()))
                    && db.open(m_dir.path(), &error);
@@ -117,13 +97,7 @@ public:
         if (!m_ok)
             qWarning("TestStore: %s", qPrintable(error));
     }
-    ~TestStore()
-    {
-        if (m_database.isEmpty())
-            return;
-        db.close();
-        serverExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
-    }
+    ~TestStore() { db.close(); }
 
     bool isValid() const { return m_ok; }
     QString folder() const { return m_dir.path(); }
@@ -187,7 +161,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QString m_database; // on the server
+    std::unique_ptr<ServerDatabase> m_server; // dropped after `db` closes
     bool m_ok = false;
 
 public:
