@@ -51,20 +51,22 @@ public:
 
     static bool onServer() { return qEnvironmentVariable("LODRIN_TEST_ENGINE") == QLatin1String("postgresql"); }
 
-    // The server database every TestStore on the server starts from.
+    // The server database every TestStore on the server starts from,
+    // dropped as the application ends (a static's end comes too late for
+    // the driver).
     static QString templateDatabase()
     {
-        static ServerDatabase made;
-        static const bool filled = [] {
-            QString error = made.error();
-            if (!made.available())
+        static std::unique_ptr<ServerDatabase> made;
+        if (!made) {
+            made = std::make_unique<ServerDatabase>();
+            QString error = made->error();
+            if (!made->available())
                 error = QString::fromLatin1(ServerDatabase::kSkipReason);
-            if (!error.isEmpty() || !datafolder::createOnServer(made.connectionString(), kUser, kPassword, &error))
+            if (!error.isEmpty() || !datafolder::createOnServer(made->connectionString(), kUser, kPassword, &error))
                 qFatal("cannot create the template database: %s", qPrintable(error));
-            return true;
-        }();
-        Q_UNUSED(filled);
-        return made.name();
+            qAddPostRoutine([] { made.reset(); });
+        }
+        return made->name();
     }
 
     // The pristine store every TestStore starts from.
