@@ -19,9 +19,9 @@ const QString kSection = QStringLiteral("Server");
 const QString kEngine = QStringLiteral("Engine");
 const QString kConnection = QStringLiteral("Connection");
 
-QString engineName(StoreKind kind)
+QString engineName(SqlDialect kind)
 {
-    return kind == StoreKind::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+    return kind == SqlDialect::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
 }
 
 // A host (or hostaddr) entry that names this machine: none at all, a socket
@@ -53,9 +53,9 @@ ServerSettings readServerSettings(const IniFile &ini, QString *error)
 {
     ServerSettings settings;
     const QString engine = ini.readString(kSection, kEngine);
-    if (engine.compare(engineName(StoreKind::PostgreSQL), Qt::CaseInsensitive) == 0)
-        settings.engine = StoreKind::PostgreSQL;
-    else if (!engine.isEmpty() && engine.compare(engineName(StoreKind::SQLite), Qt::CaseInsensitive) != 0 && error)
+    if (engine.compare(engineName(SqlDialect::PostgreSQL), Qt::CaseInsensitive) == 0)
+        settings.engine = SqlDialect::PostgreSQL;
+    else if (!engine.isEmpty() && engine.compare(engineName(SqlDialect::SQLite), Qt::CaseInsensitive) != 0 && error)
         *error = QStringLiteral("Ismeretlen adatbázis-motor a Lodrin.ini [Server] szakaszának Engine kulcsában: „%1” "
                                 "(SQLite vagy PostgreSQL lehet).")
                      .arg(engine);

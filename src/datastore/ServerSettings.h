@@ -2,18 +2,16 @@
 
 #include <QString>
 
+#include "datastore/StoreEngine.h"
+
 namespace lodrin {
 
 class IniFile;
 
-// Where the register is kept: the SQLite file in the data folder, or a
-// database on a PostgreSQL server that the agency's desks share.
-enum class StoreKind { SQLite, PostgreSQL };
-
 // The [Server] section of Lodrin.ini.
 struct ServerSettings
 {
-    StoreKind engine = StoreKind::SQLite; // key Engine: SQLite or PostgreSQL
+    SqlDialect engine = SqlDialect::SQLite; // key Engine: SQLite or PostgreSQL
     // Key Connection: a libpq connection string ("host=… dbname=… user=…")
     // or the name of an entry of libpq's service file ("service=NAME").
     QString connection;

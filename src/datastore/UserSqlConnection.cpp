@@ -22,9 +22,9 @@ UserSqlConnection::~UserSqlConnection()
     end();
 }
 
-bool UserSqlConnection::open(const QString &folder, QString *error)
+bool UserSqlConnection::open(const StoreAddress &address, QString *error)
 {
-    if (!m_db.open(folder, error, Database::WarmUp::No))
+    if (!m_db.open(address, error, Database::WarmUp::No))
         return false;
     QString message;
     if (!m_db.engine()->guardUserStatements([this] { m_refusedAttach = true; }, &message)) {

@@ -27,7 +27,7 @@ public:
     UserSqlConnection &operator=(const UserSqlConnection &) = delete;
 
     // Opens the store of `folder`; false, with the reason in `error`.
-    bool open(const QString &folder, QString *error);
+    bool open(const StoreAddress &address, QString *error);
     Database &database() { return m_db; }
 
     // Between begin() and end(), a statement running on the connection calls

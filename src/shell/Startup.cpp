@@ -2,6 +2,7 @@
 
 #include "datastore/Beall.h"
 #include "datastore/Database.h"
+#include "datastore/ServerSettings.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>
@@ -27,8 +28,19 @@ bool openForStart(Database &db, QWidget *owner)
         HibaUzenet(QStringLiteral("Nem létező adatbázis mappa."), owner);
         return false;
     }
+    StoreAddress address{Beall().Server.engine, Beall().AdatMappa, {}};
+    if (address.engine == SqlDialect::PostgreSQL) {
+        const CheckedConnection checked = checkConnection(Beall().Server.connection);
+        if (!checked.error.isEmpty()) {
+            HibaUzenet(QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n%1").arg(checked.error), owner);
+            return false;
+        }
+        if (!checked.warning.isEmpty())
+            InfoUzenet(checked.warning, owner);
+        address.connection = checked.options;
+    }
     QString error;
-    if (!db.open(Beall().AdatMappa, &error)) {
+    if (!db.open(address, &error)) {
         HibaUzenet(QStringLiteral("Adatbázis megnyitása sikertelen\n%1").arg(error), owner);
         return false;
     }

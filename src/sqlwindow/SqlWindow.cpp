@@ -356,7 +356,7 @@ void Tfrm_SQL::run()
         return;
     }
     QString error;
-    if (!m_connection.database().isOpen() && !m_connection.open(m_db.folder(), &error)) {
+    if (!m_connection.database().isOpen() && !m_connection.open(m_db.address(), &error)) {
         HibaUzenet(sqlError(error), this);
         return;
     }

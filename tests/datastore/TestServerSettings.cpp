@@ -13,7 +13,7 @@
 
 using namespace lodrin;
 
-Q_DECLARE_METATYPE(lodrin::StoreKind)
+Q_DECLARE_METATYPE(lodrin::SqlDialect)
 
 namespace {
 
@@ -40,22 +40,22 @@ private slots:
 void TestServerSettings::engineNames_data()
 {
     QTest::addColumn<QByteArray>("section");
-    QTest::addColumn<StoreKind>("engine");
+    QTest::addColumn<SqlDialect>("engine");
     QTest::addColumn<bool>("refused");
 
-    QTest::newRow("no section") << QByteArray() << StoreKind::SQLite << false;
-    QTest::newRow("SQLite") << QByteArray("[Server]\nEngine=SQLite\n") << StoreKind::SQLite << false;
-    QTest::newRow("PostgreSQL") << QByteArray("[Server]\nEngine=PostgreSQL\n") << StoreKind::PostgreSQL << false;
+    QTest::newRow("no section") << QByteArray() << SqlDialect::SQLite << false;
+    QTest::newRow("SQLite") << QByteArray("[Server]\nEngine=SQLite\n") << SqlDialect::SQLite << false;
+    QTest::newRow("PostgreSQL") << QByteArray("[Server]\nEngine=PostgreSQL\n") << SqlDialect::PostgreSQL << false;
     QTest::newRow("case does not count")
-        << QByteArray("[server]\nengine = postgresql\n") << StoreKind::PostgreSQL << false;
-    QTest::newRow("unknown engine") << QByteArray("[Server]\nEngine=Oracle\n") << StoreKind::SQLite << true;
-    QTest::newRow("misspelt engine") << QByteArray("[Server]\nEngine=Postgres\n") << StoreKind::SQLite << true;
+        << QByteArray("[server]\nengine = postgresql\n") << SqlDialect::PostgreSQL << false;
+    QTest::newRow("unknown engine") << QByteArray("[Server]\nEngine=Oracle\n") << SqlDialect::SQLite << true;
+    QTest::newRow("misspelt engine") << QByteArray("[Server]\nEngine=Postgres\n") << SqlDialect::SQLite << true;
 }
 
 void TestServerSettings::engineNames()
 {
     QFETCH(QByteArray, section);
-    QFETCH(StoreKind, engine);
+    QFETCH(SqlDialect, engine);
     QFETCH(bool, refused);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Lodrin.ini"));
@@ -81,10 +81,10 @@ void TestServerSettings::settingsKeepTheOtherKeys()
     const QString path = settingsFilePath();
     QVERIFY(writeBytes(path, "[Alapertek]\r\nUtvonal=" + data.toUtf8() + "\r\nAlapVaros=Pécs\r\n"));
     QVERIFY(readSettings(path).serverError.isEmpty());
-    QCOMPARE(Beall().Server.engine, StoreKind::SQLite);
+    QCOMPARE(Beall().Server.engine, SqlDialect::SQLite);
 
     const QString connection = QStringLiteral("host=db.iroda.example dbname=lodrin user='recepció 2'");
-    Beall().Server = {StoreKind::PostgreSQL, connection};
+    Beall().Server = {SqlDialect::PostgreSQL, connection};
     QString error;
     QVERIFY2(writeSettings(path, &error), qPrintable(error));
 
@@ -98,7 +98,7 @@ void TestServerSettings::settingsKeepTheOtherKeys()
     const SettingsReadResult read = readSettings(path);
     QVERIFY(read.serverError.isEmpty());
     QVERIFY(!read.dataFolderRestored);
-    QCOMPARE(Beall().Server.engine, StoreKind::PostgreSQL);
+    QCOMPARE(Beall().Server.engine, SqlDialect::PostgreSQL);
     QCOMPARE(Beall().Server.connection, connection);
     QCOMPARE(Beall().AdatMappa, data);
 }
