@@ -74,6 +74,7 @@ class TestTableOrder : public QObject
 private slots:
     void ordersPlaces_data();
     void ordersPlaces();
+    void hungarianLettersAfterTheirBase();
     void orderByIndexNameNewestFirst();
     void changingOrderKeepsCurrentRow();
     void orderQueryUsesNamedIndex_data();
@@ -128,6 +129,22 @@ void TestTableOrder::ordersPlaces()
     t.setOrderFields(order);
     QVERIFY2(t.open(), qPrintable(t.lastError()));
     QCOMPARE(columnInOrder(t, shown), expected);
+}
+
+void TestTableOrder::hungarianLettersAfterTheirBase()
+{
+    // The same list on every engine: cs after c, dz and dzs after d, gy, ly,
+    // ny, sz, ty, zs after their first letter, ö and ő after o, á with a.
+    const QStringList expected{"Cukor", "Csőr",  "Dudás",  "Dzeta", "Dzsessz", "Gomba", "Gyula",
+                               "Lajos", "Lyuk",  "Nóra",   "Nyúl",  "Ócska",   "Olga",  "Ödön",
+                               "Őrs",   "Sándor", "Szabó", "Tamás", "Tyúk",    "Zoltán", "Zsolt"};
+    TestStore store;
+    for (int i = 0; i < expected.size(); ++i) // stored in another order than read
+        QVERIFY(store.insert("ugyfel", {{"ugyfel_nev", expected.at((i * 8) % expected.size())}, {"sorszam", i}}) > 0);
+    Table t(store.db, "ugyfel");
+    t.setOrderFields({"ugyfel_nev"});
+    QVERIFY2(t.open(), qPrintable(t.lastError()));
+    QCOMPARE(columnInOrder(t, "ugyfel_nev"), expected);
 }
 
 void TestTableOrder::orderByIndexNameNewestFirst()
