@@ -6,9 +6,16 @@
 //   lodrin-adatmappa atvesz PARADOX_MAPPA UJ_MAPPA
 //       a new folder from the Paradox tables of an older one; the summary is
 //       printed and kept in the new folder as atvetel.txt
+//   lodrin-adatmappa kiszolgalo KAPCSOLAT FELHASZNALO [IRODA]
+//       an empty store on a PostgreSQL server (KAPCSOLAT: a libpq connection
+//       string or service=NAME), as `uj` makes one in a folder
+//   lodrin-adatmappa feltolt MAPPA KAPCSOLAT   a data folder's store onto a server
+//   lodrin-adatmappa letolt KAPCSOLAT MAPPA    a server's store into a new data folder
 
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
+#include "datastore/ServerSettings.h"
+#include "datastore/StoreCopy.h"
 #include "demodata/DemoData.h"
 #include "maintenance/Maintenance.h"
 
@@ -21,6 +28,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -57,7 +65,16 @@ int usage()
                        "  lodrin-adatmappa atvesz PARADOX_MAPPA UJ_MAPPA\n"
                        "                                          régi, Paradox táblás adatmappa átvétele új\n"
                        "                                          adatmappába; az összesítő az új mappa\n"
-                       "                                          atvetel.txt fájljába is bekerül\n"));
+                       "                                          atvetel.txt fájljába is bekerül\n"
+                       "  lodrin-adatmappa kiszolgalo KAPCSOLAT FELHASZNALO [IRODA]\n"
+                       "                                          új, üres nyilvántartás PostgreSQL kiszolgálón\n"
+                       "                                          (KAPCSOLAT: libpq kapcsolati szöveg, pl.\n"
+                       "                                          \"service=lodrin\" vagy \"host=… dbname=… user=…\")\n"
+                       "  lodrin-adatmappa feltolt MAPPA KAPCSOLAT\n"
+                       "                                          az adatmappa nyilvántartása egy üres\n"
+                       "                                          kiszolgálói adatbázisba (egészében vagy semmi)\n"
+                       "  lodrin-adatmappa letolt KAPCSOLAT MAPPA\n"
+                       "                                          a kiszolgáló nyilvántartása új adatmappába\n"));
     return 2;
 }
 
@@ -134,30 +151,56 @@ QString askLine(const QString &prompt)
     return QString::fromStdString(line).trimmed();
 }
 
-int createEmpty(const QString &folder, const QString &user, std::optional<QString> agency)
+// The first user's password, asked twice on a terminal; nullopt (with the
+// reason printed) when none was given.
+std::optional<QString> askNewPassword()
 {
-    if (user.trimmed().isEmpty()) {
-        err(QStringLiteral("Az első felhasználó neve nem lehet üres.\n"));
-        return 1;
-    }
-    if (refuseExisting(folder))
-        return 1;
-    if (!agency)
-        agency = askLine(QStringLiteral("Az iroda neve (a nyomtatványok fejlécébe): "));
     const auto password = readSecret(QStringLiteral("Jelszó: "));
     if (!password || password->isEmpty()) {
         err(QStringLiteral("Nincs megadva jelszó.\n"));
-        return 1;
+        return std::nullopt;
     }
     if (isatty(STDIN_FILENO)) {
         const auto again = readSecret(QStringLiteral("Jelszó még egyszer: "));
         if (!again || *again != *password) {
             err(QStringLiteral("A két jelszó nem egyezik.\n"));
-            return 1;
+            return std::nullopt;
         }
     }
+    return password;
+}
+
+// A connection string fit for use, its warning printed; nullopt (with the
+// reason printed) otherwise.
+std::optional<QString> checkedConnection(const QString &connection)
+{
+    const CheckedConnection checked = checkConnection(connection);
+    if (!checked.error.isEmpty()) {
+        err(checked.error + QLatin1Char('\n'));
+        return std::nullopt;
+    }
+    if (!checked.warning.isEmpty())
+        err(checked.warning + QLatin1Char('\n'));
+    return checked.options;
+}
+
+using CreateStore = std::function<bool(const QString &user, const QString &password, QString *error,
+                                       const std::function<bool(QSqlDatabase &, QString *)> &fill)>;
+
+// A new, empty store with its first user and the agency's name, made by `create`.
+int createEmpty(const QString &user, std::optional<QString> agency, const CreateStore &create, const QString &done)
+{
+    if (user.trimmed().isEmpty()) {
+        err(QStringLiteral("Az első felhasználó neve nem lehet üres.\n"));
+        return 1;
+    }
+    if (!agency)
+        agency = askLine(QStringLiteral("Az iroda neve (a nyomtatványok fejlécébe): "));
+    const auto password = askNewPassword();
+    if (!password)
+        return 1;
     QString error;
-    // The agency's row is made with the folder, or neither is.
+    // The agency's row is made with the store, or neither is.
     const QString name = agency->trimmed();
     const auto addAgency = [name](QSqlDatabase &db, QString *e) {
         if (name.isEmpty())
@@ -167,11 +210,64 @@ int createEmpty(const QString &folder, const QString &user, std::optional<QStrin
         q.addBindValue(name);
         if (q.exec())
             return true;
-        *e = q.lastError().text();
+        *e = engineMessage(q.lastError());
         return false;
     };
-    if (!datafolder::create(folder, user.trimmed(), *password, &error, addAgency)) {
-        err(QStringLiteral("Az adatmappa nem hozható létre: %1\n").arg(error));
+    if (!create(user.trimmed(), *password, &error, addAgency)) {
+        err(QStringLiteral("A nyilvántartás nem hozható létre: %1\n").arg(error));
+        return 1;
+    }
+    out(done + QLatin1Char('\n'));
+    return 0;
+}
+
+int createInFolder(const QString &folder, const QString &user, std::optional<QString> agency)
+{
+    if (refuseExisting(folder))
+        return 1;
+    return createEmpty(user, agency,
+                       [&](const QString &u, const QString &p, QString *e, const auto &fill) {
+                           return datafolder::create(folder, u, p, e, fill);
+                       },
+                       QStringLiteral("Az adatmappa elkészült: %1").arg(QDir::toNativeSeparators(folder)));
+}
+
+int createOnServer(const QString &connection, const QString &user, std::optional<QString> agency)
+{
+    const auto options = checkedConnection(connection);
+    if (!options)
+        return 1;
+    return createEmpty(user, agency,
+                       [&](const QString &u, const QString &p, QString *e, const auto &fill) {
+                           return datafolder::createOnServer(*options, u, p, e, fill);
+                       },
+                       QStringLiteral("A nyilvántartás elkészült a kiszolgálón."));
+}
+
+int upload(const QString &folder, const QString &connection)
+{
+    const auto options = checkedConnection(connection);
+    if (!options)
+        return 1;
+    QString error;
+    if (!storecopy::upload(folder, *options, &error)) {
+        err(QStringLiteral("A feltöltés nem sikerült, a kiszolgálón nem változott semmi:\n%1\n").arg(error));
+        return 1;
+    }
+    out(QStringLiteral("Az adatmappa nyilvántartása felkerült a kiszolgálóra.\n"));
+    return 0;
+}
+
+int download(const QString &connection, const QString &folder)
+{
+    const auto options = checkedConnection(connection);
+    if (!options)
+        return 1;
+    if (refuseExisting(folder))
+        return 1;
+    QString error;
+    if (!storecopy::download(*options, folder, &error)) {
+        err(QStringLiteral("A letöltés nem sikerült, az adatmappa nem készült el:\n%1\n").arg(error));
         return 1;
     }
     out(QStringLiteral("Az adatmappa elkészült: %1\n").arg(QDir::toNativeSeparators(folder)));
@@ -231,8 +327,15 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if ((args.size() == 3 || args.size() == 4) && args.at(0) == QLatin1String("uj"))
-        return createEmpty(args.at(1), args.at(2),
-                           args.size() == 4 ? std::optional<QString>(args.at(3)) : std::nullopt);
+        return createInFolder(args.at(1), args.at(2),
+                              args.size() == 4 ? std::optional<QString>(args.at(3)) : std::nullopt);
+    if ((args.size() == 3 || args.size() == 4) && args.at(0) == QLatin1String("kiszolgalo"))
+        return createOnServer(args.at(1), args.at(2),
+                              args.size() == 4 ? std::optional<QString>(args.at(3)) : std::nullopt);
+    if (args.size() == 3 && args.at(0) == QLatin1String("feltolt"))
+        return upload(args.at(1), args.at(2));
+    if (args.size() == 3 && args.at(0) == QLatin1String("letolt"))
+        return download(args.at(1), args.at(2));
     if (args.size() == 2 && args.at(0) == QLatin1String("demo"))
         return createDemo(args.at(1));
     if (args.size() == 3 && args.at(0) == QLatin1String("atvesz"))
