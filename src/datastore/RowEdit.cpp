@@ -80,8 +80,9 @@ bool RowEdit::isModified() const
 }
 
 bool RowEdit::store(QSqlDatabase connection, const TableStatements &sql, bool inserting, qint64 rowId,
-                    RowChange *change, QString *error) const
+                    RowChange *change, QString *error, bool *changedMeanwhile) const
 {
+    *changedMeanwhile = false;
     QStringList columns;
     QVariantList binds;
     for (int i = 0; i < m_fields.size(); ++i) {
@@ -96,8 +97,19 @@ bool RowEdit::store(QSqlDatabase connection, const TableStatements &sql, bool in
     }
     if (!inserting && columns.isEmpty())
         return true;
+    // Another desk may have stored the row since this edit read it: the
+    // update then finds no row that still holds what was read.
+    QStringList unchanged;
+    if (!inserting && sql.dialect() == SqlDialect::PostgreSQL) {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_fields.at(i).kind != Field::Kind::Data)
+                continue;
+            unchanged.append(TableStatements::quoted(m_fields.at(i).name));
+            binds.append(format::toStorage(m_fields.at(i).type, m_original.at(i)));
+        }
+    }
     QSqlQuery q(connection);
-    if (!q.prepare(inserting ? sql.insertSql(columns) : sql.updateSql(columns, rowId))) {
+    if (!q.prepare(inserting ? sql.insertSql(columns) : sql.updateSql(columns, rowId, unchanged))) {
         *error = engineMessage(q.lastError());
         return false;
     }
@@ -105,6 +117,10 @@ bool RowEdit::store(QSqlDatabase connection, const TableStatements &sql, bool in
         q.addBindValue(b);
     if (!q.exec()) {
         *error = engineMessage(q.lastError());
+        return false;
+    }
+    if (!unchanged.isEmpty() && q.numRowsAffected() == 0) {
+        *changedMeanwhile = true;
         return false;
     }
     change->table = sql.table();
@@ -115,6 +131,30 @@ bool RowEdit::store(QSqlDatabase connection, const TableStatements &sql, bool in
     if (!inserting)
         change->before = storedValues(m_original);
     return true;
+}
+
+QVector<int> RowEdit::rebase(const QVector<QVariant> &stored, QVector<int> *both)
+{
+    QVector<int> changed;
+    for (int i = 0; i < m_fields.size() && i < stored.size(); ++i) {
+        const Field::Kind kind = m_fields.at(i).kind;
+        if ((kind != Field::Kind::Data && kind != Field::Kind::Lookup) || sameValue(stored.at(i), m_original.at(i)))
+            continue;
+        if (sameValue(m_values.at(i), m_original.at(i))) {
+            m_values[i] = stored.at(i);
+            changed.append(i);
+        } else if (kind == Field::Kind::Data && !sameValue(m_values.at(i), stored.at(i))) {
+            both->append(i);
+        }
+    }
+    m_original = stored;
+    // Lookups and calculated fields follow the values taken over.
+    const QVector<QVariant> before = m_values;
+    m_calculate(m_values);
+    for (int k = 0; k < m_fields.size(); ++k)
+        if (m_fields.at(k).kind == Field::Kind::Calculated && !sameValue(before.at(k), m_values.at(k)))
+            changed.append(k);
+    return changed;
 }
 
 bool RowEdit::remove(QSqlDatabase connection, const TableStatements &sql, qint64 rowId,

@@ -40,8 +40,17 @@ public:
     // Stores the row (a new one, or else row `rowId`) on `connection`;
     // `change` is what to announce (nothing when no field changed: its kind
     // stays Unknown). False with the engine's message.
+    //
+    // On a server shared by several desks an edited row is stored only if
+    // it still holds what it held when the edit began: otherwise nothing is
+    // written and `changedMeanwhile` is set (see rebase()).
     bool store(QSqlDatabase connection, const TableStatements &sql, bool inserting, qint64 rowId, RowChange *change,
-               QString *error) const;
+               QString *error, bool *changedMeanwhile) const;
+    // The edit goes on from the row as another desk stored it: the fields
+    // typed here keep the typing, the others take the stored values. The
+    // fields whose values changed in the buffer, and in `both` those changed
+    // here and there alike.
+    QVector<int> rebase(const QVector<QVariant> &stored, QVector<int> *both);
     // Deletes row `rowId`, whose stored values are `stored`.
     bool remove(QSqlDatabase connection, const TableStatements &sql, qint64 rowId, const QVector<QVariant> &stored,
                 RowChange *change, QString *error) const;

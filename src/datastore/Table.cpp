@@ -485,8 +485,10 @@ bool Table::post()
     RowChange change;
     change.source = this;
     QString error;
-    if (!m_edit.store(m_db.connection(), m_sql, state() == State::Insert, currentRowId(), &change, &error))
-        return fail(error);
+    bool changedMeanwhile = false;
+    if (!m_edit.store(m_db.connection(), m_sql, state() == State::Insert, currentRowId(), &change, &error,
+                      &changedMeanwhile))
+        return changedMeanwhile ? takeOverStoredRow() : fail(error);
     setState(State::Browse);
     if (change.kind != RowChange::Kind::Unknown) {
         followChange(change, true);
@@ -494,6 +496,34 @@ bool Table::post()
     }
     emit afterPost();
     return true;
+}
+
+bool Table::takeOverStoredRow()
+{
+    bool found = false;
+    QVector<QVariant> stored;
+    if (!fetchRowById(currentRowId(), &stored, &found))
+        return fail(QStringLiteral("Nem sikerült beolvasni a sort:\n") + lastError());
+    if (!found)
+        return fail(QStringLiteral("Ezt a sort egy másik munkahely időközben törölte, ezért nem került tárolásra."));
+    QVector<int> both;
+    const QVector<int> changed = m_edit.rebase(stored, &both);
+    setBuffer(m_edit.values());
+    for (const int k : changed)
+        emit fieldChanged(k);
+    QStringList storedThere;
+    for (const int k : std::as_const(both)) {
+        const Field &f = fields().at(k);
+        storedThere.append(QStringLiteral("%1: %2").arg(f.title(),
+                                                         stored.at(k).isNull() ? QStringLiteral("(üres)") : stored.at(k).toString()));
+    }
+    QString message = QStringLiteral("Ezt a sort egy másik munkahely időközben módosította, ezért nem került tárolásra.\n"
+                                     "A beírt értékek megmaradtak, a többi mező a tárolt értéket mutatja.");
+    if (!storedThere.isEmpty())
+        message += QStringLiteral("\nMindkét helyen módosított mezők, a másik munkahely értékével:\n")
+                   + storedThere.join(QLatin1Char('\n'));
+    message += QStringLiteral("\nAz ismételt OK a most látható értékeket tárolja.");
+    return fail(message);
 }
 
 void Table::cancel()

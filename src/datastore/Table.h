@@ -114,6 +114,9 @@ protected:
     QVector<QVariant> readCurrentRow(int index, std::vector<bool> *fieldsRead) override;
 
 private:
+    // After another desk stored the row being edited: the edit goes on from
+    // the stored row (RowEdit::rebase) and the post fails saying so.
+    bool takeOverStoredRow();
     // The parts, each with its own state: the SQL text of its statements
     // (TableStatements: order and filter), its fields as configured
     // (TableFields), its key set (TableKeys, read through KeyReader into a

@@ -313,12 +313,15 @@ QString TableStatements::insertSql(const QStringList &columns) const
     return sql;
 }
 
-QString TableStatements::updateSql(const QStringList &columns, qint64 rowId) const
+QString TableStatements::updateSql(const QStringList &columns, qint64 rowId, const QStringList &unchanged) const
 {
     QStringList sets;
     for (const QString &c : columns)
         sets.append(c + QStringLiteral(" = ?"));
-    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3").arg(quoted(m_table), sets.join(QStringLiteral(", "))).arg(rowId);
+    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = %3").arg(quoted(m_table), sets.join(QStringLiteral(", "))).arg(rowId);
+    for (const QString &c : unchanged)
+        sql += QStringLiteral(" AND %1 IS NOT DISTINCT FROM ?").arg(c);
+    return sql;
 }
 
 QString TableStatements::deleteSql(qint64 rowId) const

@@ -83,7 +83,9 @@ public:
     // The first row (all of them when `all`) within the filter meeting `conditions`.
     QString searchSql(const QString &column, const QStringList &conditions, bool all) const;
     QString insertSql(const QStringList &columns) const;
-    QString updateSql(const QStringList &columns, qint64 rowId) const;
+    // `unchanged`: columns that must still hold the values bound after the
+    // new ones, or else no row is changed (another desk changed it).
+    QString updateSql(const QStringList &columns, qint64 rowId, const QStringList &unchanged = {}) const;
     QString deleteSql(qint64 rowId) const;
     QString deleteAllSql() const;
     static QString lookupSql(const Field &lookup);

@@ -42,6 +42,7 @@ private slots:
     void editOnEmptyTableInserts();
     void emptyTableRemovesAllRows();
     void refreshSeesOtherConnection();
+    void secondDeskChangeIsNotOverwritten();
     void countAndPosition();
     void walkSetsEofAndBof();
     void openCursorsFollowEachOther();
@@ -363,6 +364,46 @@ void TestTableEdit::refreshSeesOtherConnection()
     QCOMPARE(t.recordCount(), 2);
     QCOMPARE(t.recNo(), 2);
     QCOMPARE(t.value("ugyfel_nev").toString(), QStringLiteral("Béla"));
+}
+
+void TestTableEdit::secondDeskChangeIsNotOverwritten()
+{
+    if (!TestStore::onServer())
+        QSKIP("one desk: a data folder has no other desk");
+    TestStore store;
+    QVERIFY(store.insert("ugyfel", {{"ugyfel", 1}, {"sorszam", 1}, {"ugyfel_nev", "Régi Ház"}, {"jutalek", 10.0}}) > 0);
+    QVERIFY(store.insert("ugyfel", {{"ugyfel", 2}, {"sorszam", 2}, {"ugyfel_nev", "Másik Ház"}}) > 0);
+    Database otherDesk(test::uniqueConnectionName());
+    QVERIFY(otherDesk.open(store.db.address()));
+    Table here(store.db, "ugyfel");
+    Table there(otherDesk, "ugyfel");
+    for (Table *t : {&here, &there}) {
+        t->setOrderFields({"sorszam"});
+        QVERIFY(t->open());
+    }
+
+    // Both desks edit the same place; the other one stores first.
+    QVERIFY(here.edit() && there.edit());
+    QVERIFY(there.setValue("ugyfel_nev", "Ott írt Ház") && there.setValue("jutalek", 12.0) && there.post());
+    QVERIFY(here.setValue("ugyfel_nev", "Itt írt Ház") && here.setValue("kapcs_telefon", "06-1-111-1111"));
+    QVERIFY(!here.post());
+    QVERIFY2(here.lastError().contains("másik munkahely időközben módosította"), qPrintable(here.lastError()));
+    QVERIFY2(here.lastError().contains("Ott írt Ház"), qPrintable(here.lastError()));
+    // The typing stays, the field typed only there is taken over; OK again stores both.
+    QVERIFY(here.isEditing());
+    QCOMPARE(here.value("ugyfel_nev").toString(), QStringLiteral("Itt írt Ház"));
+    QCOMPARE(here.value("jutalek").toDouble(), 12.0);
+    QVERIFY2(here.post(), qPrintable(here.lastError()));
+    QCOMPARE(store.rows("SELECT ugyfel_nev, kapcs_telefon, jutalek FROM ugyfel WHERE ugyfel = 1"),
+             QStringList{"Itt írt Ház|06-1-111-1111|12"});
+
+    // A row deleted at the other desk is not stored again.
+    QVERIFY(here.moveToRowId(2) && there.moveToRowId(2));
+    QVERIFY(here.edit() && here.setValue("ugyfel_nev", "Új név"));
+    QVERIFY(there.remove());
+    QVERIFY(!here.post());
+    QVERIFY2(here.lastError().contains("törölte"), qPrintable(here.lastError()));
+    QCOMPARE(store.count("ugyfel"), 1);
 }
 
 void TestTableEdit::countAndPosition()
