@@ -29,9 +29,13 @@ bool createTables(QSqlDatabase &db, QString *error)
 
 bool createIndexes(QSqlDatabase &db, QString *error)
 {
+    const SqlDialect dialect = dialectOf(db);
     QStringList statements;
-    for (const TableDef &t : schema::tables())
-        statements += schema::createIndexSql(t, dialectOf(db));
+    for (const TableDef &t : schema::tables()) {
+        statements += schema::createIndexSql(t, dialect);
+        if (const QString trigger = schema::changeTriggerSql(t, dialect); !trigger.isEmpty())
+            statements.append(trigger);
+    }
     return execAll(db, statements, error);
 }
 

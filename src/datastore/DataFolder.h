@@ -11,7 +11,8 @@ namespace lodrin {
 namespace datafolder {
 
 // Creates the tables, then the indexes, of the catalogue on an open, empty
-// database: apart, so that rows can go in before the indexes exist.
+// database: apart, so that rows can go in before the indexes exist (and, on
+// a server, before the triggers that tell the other desks of each row).
 bool createTables(QSqlDatabase &db, QString *error);
 bool createIndexes(QSqlDatabase &db, QString *error);
 

@@ -2,6 +2,7 @@
 
 #include "datastore/IndexWarmer.h"
 #include "datastore/PgEngine.h"
+#include "datastore/Schema.h"
 #include "datastore/SqliteEngine.h"
 
 #include <QDir>
@@ -134,7 +135,46 @@ bool Database::openServer(const StoreAddress &address, QString *error)
         return false;
     }
     m_address = address;
+    m_serverProcess = PQbackendPID(conn);
+    listenToOtherDesks(address.connection);
     return true;
+}
+
+void Database::listenToOtherDesks(const QString &connection)
+{
+    m_listenerName = m_connectionName + QStringLiteral("-figyelo");
+    QSqlDatabase listener = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_listenerName);
+    listener.setConnectOptions(connection);
+    // Without it the desk still works; it sees the others' rows at a refresh.
+    if (!listener.open() || !listener.driver()->subscribeToNotification(QString::fromLatin1(schema::kChangeChannel))) {
+        qWarning("Lodrin: no notifications of the other desks: %s", qPrintable(engineMessage(listener.lastError())));
+        return;
+    }
+    connect(listener.driver(), &QSqlDriver::notification, this,
+            [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
+                onOtherDeskStored(payload.toString());
+            });
+}
+
+void Database::onOtherDeskStored(const QString &payload)
+{
+    const QStringList parts = payload.split(QLatin1Char(' '));
+    if (parts.size() != 4 || parts.at(0).toInt() == m_serverProcess)
+        return;
+    const TableDef *table = schema::table(parts.at(1));
+    if (!table)
+        return;
+    RowChange change;
+    change.table = table->name;
+    change.rowId = parts.at(3).toLongLong();
+    const QChar kind = parts.at(2).isEmpty() ? QChar() : parts.at(2).at(0);
+    change.kind = kind == u'I' ? RowChange::Kind::Inserted
+                  : kind == u'D' ? RowChange::Kind::Deleted
+                                 : RowChange::Kind::Updated;
+    // Which columns changed is not told: any of them may move the row.
+    for (const ColumnDef &c : table->columns)
+        change.columns.append(c.name.toLower());
+    notifyChanged(change);
 }
 
 bool Database::storedColumns(const QString &table, QList<StoredColumn> *columns, QString *error)
@@ -149,6 +189,10 @@ bool Database::storedColumns(const QString &table, QList<StoredColumn> *columns,
 void Database::close()
 {
     m_warmer.reset();
+    if (!m_listenerName.isEmpty()) {
+        QSqlDatabase::database(m_listenerName, false).close();
+        QSqlDatabase::removeDatabase(std::exchange(m_listenerName, {}));
+    }
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     emit closing();

@@ -120,6 +120,10 @@ signals:
 
 private:
     bool openServer(const StoreAddress &address, QString *error);
+    // Hears, on a connection of its own, of the rows the other desks store,
+    // and announces each as a change from no cursor.
+    void listenToOtherDesks(const QString &connection);
+    void onOtherDeskStored(const QString &payload);
 
     friend class Transaction;
     // The announcements of a unit of stores: held while it is open, sent
@@ -131,6 +135,8 @@ private:
 
     QString m_connectionName;
     StoreAddress m_address;
+    QString m_listenerName; // the connection that hears of the other desks' stores
+    int m_serverProcess = 0; // this connection's process on the server
     bool m_holding = false;
     QList<RowChange> m_held;
     std::unique_ptr<IndexWarmer> m_warmer;

@@ -261,7 +261,27 @@ QStringList createTypesSql(SqlDialect dialect)
                            "    PERFORM setval(sequence, written);\n"
                            "  END IF;\n"
                            "  RETURN NEW;\n"
-                           "END $$")};
+                           "END $$"),
+            // Every stored row is told to the other desks: the writer's
+            // connection (so that a desk skips its own), the table, the kind
+            // and the row id. NOTIFY is sent at the commit, and never for a
+            // rollback.
+            QStringLiteral("CREATE FUNCTION lodrin_tell_desks() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                           "BEGIN\n"
+                           "  PERFORM pg_notify('%1', concat_ws(' ', pg_backend_pid(), TG_TABLE_NAME, left(TG_OP, 1),\n"
+                           "                    CASE TG_OP WHEN 'DELETE' THEN OLD.rowid ELSE NEW.rowid END));\n"
+                           "  RETURN NULL;\n"
+                           "END $$")
+                .arg(QLatin1String(kChangeChannel))};
+}
+
+QString changeTriggerSql(const TableDef &t, SqlDialect dialect)
+{
+    if (dialect != SqlDialect::PostgreSQL)
+        return QString();
+    return QStringLiteral("CREATE TRIGGER %1_valtozas AFTER INSERT OR UPDATE OR DELETE ON %1 FOR EACH ROW "
+                          "EXECUTE FUNCTION lodrin_tell_desks()")
+        .arg(t.name);
 }
 
 QString keyTriggerSql(const TableDef &t, SqlDialect dialect)

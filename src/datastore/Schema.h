@@ -73,6 +73,11 @@ QStringList createTypesSql(SqlDialect dialect);
 // On a server, the trigger that keeps a table's key sequence past every key
 // written; empty for SQLite and for a table without a key of its own.
 QString keyTriggerSql(const TableDef &table, SqlDialect dialect);
+// On a server, the trigger that tells the other desks of each stored row
+// through the notification channel kChangeChannel; empty for SQLite.
+QString changeTriggerSql(const TableDef &table, SqlDialect dialect);
+// The payload of a notification: "<writer's backend pid> <table> <I|U|D> <row id>".
+inline constexpr const char *kChangeChannel = "lodrin_valtozas";
 // The SQL column type that a column of this kind is declared with.
 QString sqlType(const ColumnDef &column, SqlDialect dialect = SqlDialect::SQLite);
 // The field type for a column found in a database but not known to the catalogue.
