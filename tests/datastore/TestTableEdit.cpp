@@ -43,6 +43,7 @@ private slots:
     void emptyTableRemovesAllRows();
     void refreshSeesOtherConnection();
     void secondDeskChangeIsNotOverwritten();
+    void otherDesksStoresAppearWithoutRefresh();
     void countAndPosition();
     void walkSetsEofAndBof();
     void openCursorsFollowEachOther();
@@ -404,6 +405,42 @@ void TestTableEdit::secondDeskChangeIsNotOverwritten()
     QVERIFY(!here.post());
     QVERIFY2(here.lastError().contains("törölte"), qPrintable(here.lastError()));
     QCOMPARE(store.count("ugyfel"), 1);
+}
+
+void TestTableEdit::otherDesksStoresAppearWithoutRefresh()
+{
+    if (!TestStore::onServer())
+        QSKIP("one desk: a data folder has no other desk");
+    TestStore store;
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(store.insert("ugyfel", {{"ugyfel", i}, {"sorszam", i}, {"ugyfel_nev", QStringLiteral("Hely %1").arg(i)}}) > 0);
+    Database otherDesk(test::uniqueConnectionName());
+    QVERIFY(otherDesk.open(store.db.address()));
+    Table here(store.db, "ugyfel");
+    here.setOrderFields({"ugyfel_nev"});
+    QVERIFY(here.open());
+    const auto names = [&here] {
+        QStringList out;
+        for (int i = 0; i < here.recordCount(); ++i)
+            out.append(here.valueAt(i, here.fieldIndex("ugyfel_nev")).toString());
+        return out;
+    };
+    Table there(otherDesk, "ugyfel");
+    QVERIFY(there.open());
+
+    // A new place, a renamed one (it moves in the name order) and a deleted one.
+    QVERIFY(there.insert() && there.setValue("ugyfel_nev", "Árnyas Lak") && there.setValue("sorszam", 4) && there.post());
+    QTRY_COMPARE(names(), (QStringList{"Árnyas Lak", "Hely 1", "Hely 2", "Hely 3"}));
+    QVERIFY(there.locate("ugyfel", 1) && there.edit() && there.setValue("ugyfel_nev", "Zöld Ház") && there.post());
+    QTRY_COMPARE(names(), (QStringList{"Árnyas Lak", "Hely 2", "Hely 3", "Zöld Ház"}));
+    QVERIFY(there.locate("ugyfel", 2) && there.remove());
+    QTRY_COMPARE(names(), (QStringList{"Árnyas Lak", "Hely 3", "Zöld Ház"}));
+
+    // What the user is typing is left alone; the row follows after the post.
+    QVERIFY(here.locate("ugyfel", 3) && here.edit() && here.setValue("kapcs_telefon", "06-30-123-4567"));
+    QVERIFY(there.locate("ugyfel", 3) && there.edit() && there.setValue("ugyfel_nev", "Hegyi Ház") && there.post());
+    QTest::qWait(300);
+    QCOMPARE(here.value("ugyfel_nev").toString(), QStringLiteral("Hely 3"));
 }
 
 void TestTableEdit::countAndPosition()
