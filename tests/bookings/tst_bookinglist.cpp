@@ -5,6 +5,7 @@
 #include "BookingTest.h"
 
 #include "platform/DataGrid.h"
+#include "platform/ElidedLabel.h"
 
 #include <QAction>
 #include <QLabel>
@@ -66,8 +67,8 @@ void TestBookingList::listShowsThePlaceBookings()
                 tools.append(actionTexts({a}));
         }
         menu = actionTexts(list->findChild<QMenu *>(QStringLiteral("popup"))->actions());
-        deposit = list->findChild<QLabel *>(QStringLiteral("lbl_ar_fogl"))->text();
-        onSite = list->findChild<QLabel *>(QStringLiteral("lbl_ar_helyszin"))->text();
+        deposit = list->findChild<ElidedLabel *>(QStringLiteral("lbl_ar_fogl"))->text();
+        onSite = list->findChild<ElidedLabel *>(QStringLiteral("lbl_ar_helyszin"))->text();
         note = list->findChild<QPlainTextEdit *>(QStringLiteral("memoMegjegyzes"))->toPlainText();
         auto *name = list->findChild<QLabel *>(QStringLiteral("lbl_ugyfel_nev"));
         strip = name->text();
