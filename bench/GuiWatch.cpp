@@ -60,14 +60,6 @@ double GuiWatch::lastPaintEndMs() const
     return last;
 }
 
-double GuiWatch::firstPaintEndMs(const QString &parent) const
-{
-    for (const Paint &p : m_paints)
-        if (p.widget == parent || p.parent == parent)
-            return p.endMs;
-    return -1;
-}
-
 double GuiWatch::firstPaintEndMs(const QString &widget, const QString &parent) const
 {
     for (const Paint &p : m_paints)
