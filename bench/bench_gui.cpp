@@ -125,6 +125,7 @@ struct Figure
     double firstRows = 0;
     double keysWhole = 0;
     int paintsUntilWhole = 0;
+    int rowPaintsUntilWhole = 0; // of the grid's rows
 };
 
 Figure measureOnce(bench::GuiWatch &watch, const std::function<void()> &input)
@@ -158,7 +159,8 @@ Figure medianFigure(bench::GuiWatch &watch, const std::function<Figure()> &once,
     return {middle([](const Figure &f) { return f.ms; }), middle([](const Figure &f) { return f.painting; }),
             int(middle([](const Figure &f) { return double(f.paints); })),
             middle([](const Figure &f) { return f.firstRows; }), middle([](const Figure &f) { return f.keysWhole; }),
-            int(middle([](const Figure &f) { return double(f.paintsUntilWhole); }))};
+            int(middle([](const Figure &f) { return double(f.paintsUntilWhole); })),
+            int(middle([](const Figure &f) { return double(f.rowPaintsUntilWhole); }))};
 }
 
 Figure median(bench::GuiWatch &watch, const std::function<void()> &input, const std::function<void()> &undo = {})
@@ -247,9 +249,12 @@ int main(int argc, char *argv[])
             app.start();
             double whole = -1;
             std::size_t paintsUntilWhole = 0;
+            int rowPaints = 0;
             auto noteWhole = [&] {
                 whole = app.nowMs();
                 paintsUntilWhole = app.paints().size();
+                for (const bench::GuiWatch::Paint &p : app.paints())
+                    rowPaints += p.widget == QLatin1String("qt_scrollarea_viewport") && p.parent == QLatin1String("DBGrid1");
             };
             main = std::make_unique<Tfrm_Main>(db);
             if (main->places().isComplete())
@@ -262,7 +267,7 @@ int main(int argc, char *argv[])
                 app.settle(80);
             return Figure{app.lastPaintEndMs(), app.paintMs(), int(app.paints().size()),
                           app.firstPaintEndMs(QStringLiteral("qt_scrollarea_viewport"), QStringLiteral("DBGrid1")), whole,
-                          int(paintsUntilWhole)};
+                          int(paintsUntilWhole), rowPaints};
         },
         [&] { main.reset(); });
     main = std::make_unique<Tfrm_Main>(db);
@@ -296,9 +301,10 @@ int main(int argc, char *argv[])
               .arg(login.firstRows / loginFloor.ms, 4, 'f', 2)
               .arg(bench::verdict(login.firstRows <= 60)));
     line(QStringLiteral("login -> last paint"), login, loginFloor, QString());
-    print(QStringLiteral("  key set whole after %1 ms; %2 paints until then\n")
+    print(QStringLiteral("  key set whole after %1 ms; %2 paints until then, %3 of the grid's rows\n")
               .arg(login.keysWhole, 0, 'f', 1)
-              .arg(login.paintsUntilWhole));
+              .arg(login.paintsUntilWhole)
+              .arg(login.rowPaintsUntilWhole));
 
     // The register's operations, beside the plain window doing the same.
     Plain plain(new QWidget, grid->size(), 11, labelCount, detail->height());
