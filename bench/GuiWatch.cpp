@@ -38,9 +38,9 @@ bool GuiWatch::notify(QObject *receiver, QEvent *event)
 {
     if (event->type() != QEvent::Paint || !receiver->isWidgetType())
         return QApplication::notify(receiver, event);
-    const double start = double(m_clock.nsecsElapsed()) / 1e6;
+    const double start = nowMs();
     const bool done = QApplication::notify(receiver, event);
-    m_paints.push_back({nameOf(receiver), nameOf(receiver->parent()), start, double(m_clock.nsecsElapsed()) / 1e6});
+    m_paints.push_back({nameOf(receiver), nameOf(receiver->parent()), start, nowMs()});
     return done;
 }
 
@@ -60,10 +60,10 @@ double GuiWatch::lastPaintEndMs() const
     return last;
 }
 
-double GuiWatch::firstPaintEndMs(const QString &parent) const
+double GuiWatch::firstPaintEndMs(const QString &widget, const QString &parent) const
 {
     for (const Paint &p : m_paints)
-        if (p.widget == parent || p.parent == parent)
+        if (p.widget == widget && p.parent == parent)
             return p.endMs;
     return -1;
 }

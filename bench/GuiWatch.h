@@ -35,9 +35,12 @@ public:
     double paintMs() const;
     // When the last paint ended, since start(); 0 when nothing painted.
     double lastPaintEndMs() const;
-    // When the first paint of a widget named `widget` (or whose parent is
-    // named `parent`) ended; -1 when there was none.
-    double firstPaintEndMs(const QString &parent) const;
+    // When the first paint of a widget named `widget` whose parent is named
+    // `parent` ended (a view's rows: "qt_scrollarea_viewport" in the view);
+    // -1 when there was none.
+    double firstPaintEndMs(const QString &widget, const QString &parent) const;
+    // Since start().
+    double nowMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
     // Runs events until nothing has painted for `quietMs` (at most `limitMs`).
     void settle(int quietMs = 80, int limitMs = 5000);
 

@@ -3,7 +3,9 @@
 // every paint event), at 1 000 000 places by default:
 //
 //  - the main window after the login: built, filled and painted, beside the
-//    password check itself; goal: within the check + 60 ms;
+//    password check itself: to the grid's first rows (goal: within the
+//    check + 60 ms) and to the last paint, with the paints until the key
+//    set, read on in slices, is whole;
 //  - the register's row move (Down), Ctrl+End, quick search and order
 //    change; the row move's goal: under 8 ms of painting;
 //  - F4: the booking list of the current place painted; goal: within 2× the
@@ -118,6 +120,12 @@ struct Figure
     double ms = 0;       // input to the end of the last paint
     double painting = 0; // inside paint events
     int paints = 0;
+    // The login only: the grid's first paint (its rows) ended, the key set
+    // whole, and the paints until then.
+    double firstRows = 0;
+    double keysWhole = 0;
+    int paintsUntilWhole = 0;
+    int rowPaintsUntilWhole = 0; // of the grid's rows
 };
 
 Figure measureOnce(bench::GuiWatch &watch, const std::function<void()> &input)
@@ -149,7 +157,10 @@ Figure medianFigure(bench::GuiWatch &watch, const std::function<Figure()> &once,
         return v[v.size() / 2];
     };
     return {middle([](const Figure &f) { return f.ms; }), middle([](const Figure &f) { return f.painting; }),
-            int(middle([](const Figure &f) { return double(f.paints); }))};
+            int(middle([](const Figure &f) { return double(f.paints); })),
+            middle([](const Figure &f) { return f.firstRows; }), middle([](const Figure &f) { return f.keysWhole; }),
+            int(middle([](const Figure &f) { return double(f.paintsUntilWhole); })),
+            int(middle([](const Figure &f) { return double(f.rowPaintsUntilWhole); }))};
 }
 
 Figure median(bench::GuiWatch &watch, const std::function<void()> &input, const std::function<void()> &undo = {})
@@ -228,11 +239,35 @@ int main(int argc, char *argv[])
     const QString stored = password::hash(QStringLiteral("titok"));
     const double check = bench::medianMs([&] { password::verify(stored, QStringLiteral("titok")); }, 3);
     std::unique_ptr<Tfrm_Main> main;
-    const Figure login = median(
+    // Timed to the grid's first paint (its first rows) and to the last
+    // paint; the key set is read on in slices after that, and the paints
+    // until it is whole are counted.
+    const Figure login = medianFigure(
         app,
         [&] {
+            app.settle(40);
+            app.start();
+            double whole = -1;
+            std::size_t paintsUntilWhole = 0;
+            int rowPaints = 0;
+            auto noteWhole = [&] {
+                whole = app.nowMs();
+                paintsUntilWhole = app.paints().size();
+                for (const bench::GuiWatch::Paint &p : app.paints())
+                    rowPaints += p.widget == QLatin1String("qt_scrollarea_viewport") && p.parent == QLatin1String("DBGrid1");
+            };
             main = std::make_unique<Tfrm_Main>(db);
+            if (main->places().isComplete())
+                noteWhole();
+            else
+                QObject::connect(&main->places(), &Dataset::keysComplete, main.get(), noteWhole);
             main->show();
+            app.settle(80);
+            for (int i = 0; whole < 0 && i < 100; ++i)
+                app.settle(80);
+            return Figure{app.lastPaintEndMs(), app.paintMs(), int(app.paints().size()),
+                          app.firstPaintEndMs(QStringLiteral("qt_scrollarea_viewport"), QStringLiteral("DBGrid1")), whole,
+                          int(paintsUntilWhole), rowPaints};
         },
         [&] { main.reset(); });
     main = std::make_unique<Tfrm_Main>(db);
@@ -259,8 +294,17 @@ int main(int argc, char *argv[])
             QTimer::singleShot(0, window, [window] { window->deleteLater(); });
         });
     print(QStringLiteral("password check %1 ms\n").arg(check, 0, 'f', 1));
-    line(QStringLiteral("login -> rows painted"), login, loginFloor,
-         QStringLiteral("%1 (target: within the check + 60 ms)").arg(bench::verdict(login.ms <= 60)));
+    print(QStringLiteral("%1 %2 ms   floor %3 ms   ratio %4   %5 (target: within the check + 60 ms)\n")
+              .arg(QStringLiteral("login -> first rows").leftJustified(22))
+              .arg(login.firstRows, 7, 'f', 1)
+              .arg(loginFloor.ms, 6, 'f', 1)
+              .arg(login.firstRows / loginFloor.ms, 4, 'f', 2)
+              .arg(bench::verdict(login.firstRows <= 60)));
+    line(QStringLiteral("login -> last paint"), login, loginFloor, QString());
+    print(QStringLiteral("  key set whole after %1 ms; %2 paints until then, %3 of the grid's rows\n")
+              .arg(login.keysWhole, 0, 'f', 1)
+              .arg(login.paintsUntilWhole)
+              .arg(login.rowPaintsUntilWhole));
 
     // The register's operations, beside the plain window doing the same.
     Plain plain(new QWidget, grid->size(), 11, labelCount, detail->height());

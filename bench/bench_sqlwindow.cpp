@@ -137,7 +137,7 @@ void measure(bench::GuiWatch &watch, const QString &folder, int places, bool wit
             watch.start();
             window.run();
             watch.settle(30);
-            return watch.firstPaintEndMs(QStringLiteral("DBGrid1"));
+            return watch.firstPaintEndMs(QStringLiteral("qt_scrollarea_viewport"), QStringLiteral("DBGrid1"));
         },
         kRuns);
     const QSize gridSize = window.findChild<DataGrid *>(QStringLiteral("DBGrid1"))->size();
@@ -173,7 +173,7 @@ void measure(bench::GuiWatch &watch, const QString &folder, int places, bool wit
             plain->setModel(model);
             hostLayout->addWidget(plain);
             watch.settle(30);
-            return watch.firstPaintEndMs(QStringLiteral("plainGrid"));
+            return watch.firstPaintEndMs(QStringLiteral("qt_scrollarea_viewport"), QStringLiteral("plainGrid"));
         },
         kRuns);
     host.hide();

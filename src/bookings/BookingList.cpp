@@ -9,6 +9,7 @@
 #include "bookings/BookingStore.h"
 #include "platform/DataBinder.h"
 #include "platform/DataGrid.h"
+#include "platform/ElidedLabel.h"
 #include "datastore/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Icons.h"
@@ -135,23 +136,33 @@ QWidget *Tfrm_Foglal::buildDetailStrip()
     panel->setObjectName(QStringLiteral("detailStrip"));
     m_detail = new DataBinder(m_bookings, this);
 
+    // Values are cut to the room their place gets: a new booking's values
+    // repaint them and never lay the strip out again.
     auto value = [this](const char *field, bool bold = false) {
         return m_detail->valueLabel(QString::fromLatin1(field), bold);
     };
+    // Numbers and dates are not cut unless longer than their widest usual value.
+    auto whole = [&](const char *field, const char *widest) {
+        ElidedLabel *l = value(field);
+        l->setWidest(QString::fromUtf8(widest));
+        return l;
+    };
     // Several values on one line, split by a short text.
-    auto line = [&](std::initializer_list<const char *> fields, const QString &between) {
+    auto line = [&](std::initializer_list<std::pair<const char *, const char *>> fields, const QString &between) {
         auto *h = new QHBoxLayout;
         h->setSpacing(6);
         bool first = true;
-        for (const char *f : fields) {
+        for (const auto &[field, widest] : fields) {
             if (!first)
                 h->addWidget(new QLabel(between));
             first = false;
-            h->addWidget(value(f));
+            h->addWidget(whole(field, widest));
         }
         h->addStretch();
         return h;
     };
+    const char *date = "0000. 00. 00.";
+    const char *money = "000 000 000";
     auto box = [](const QString &title) {
         auto *g = new QGroupBox(title);
         auto *grid = new QGridLayout(g);
@@ -168,16 +179,16 @@ QWidget *Tfrm_Foglal::buildDetailStrip()
     g1->addWidget(look::captionLabel(QStringLiteral("ügyfél")), 1, 0);
     g1->addWidget(value("foglalo_nev", true), 1, 1);
     g1->addWidget(look::captionLabel(QStringLiteral("időszak/nap")), 2, 0);
-    auto *period = line({"dat_tol", "dat_ig"}, QStringLiteral("-"));
+    auto *period = line({{"dat_tol", date}, {"dat_ig", date}}, QStringLiteral("-"));
     period->insertWidget(period->count() - 1, new QLabel(QStringLiteral("/")));
-    period->insertWidget(period->count() - 1, value("nap"));
+    period->insertWidget(period->count() - 1, whole("nap", "000"));
     g1->addLayout(period, 2, 1);
     g1->addWidget(look::captionLabel(QStringLiteral("létszám feln./gy.")), 3, 0);
-    g1->addLayout(line({"letszam_felnott", "letszam_gyerek"}, QStringLiteral("/")), 3, 1);
+    g1->addLayout(line({{"letszam_felnott", "000"}, {"letszam_gyerek", "000"}}, QStringLiteral("/")), 3, 1);
 
     auto [payment, g2] = box(QStringLiteral("Fizetés"));
     g2->addWidget(look::captionLabel(QStringLiteral("jut/teljes/telj.jut")), 0, 0);
-    g2->addLayout(line({"jutalek", "ossz_dij", "ossz_jut"}, QStringLiteral("/")), 0, 1);
+    g2->addLayout(line({{"jutalek", "00,00%"}, {"ossz_dij", money}, {"ossz_jut", money}}, QStringLiteral("/")), 0, 1);
     g2->addWidget(look::captionLabel(QStringLiteral("fizetési mód")), 1, 0);
     g2->addWidget(value("fizmod_nev"), 1, 1);
     g2->addWidget(look::captionLabel(QStringLiteral("előleg")), 2, 0);

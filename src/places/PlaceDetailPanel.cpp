@@ -31,12 +31,12 @@ PlaceDetailPanel::PlaceDetailPanel(Table &places, QWidget *parent)
     // Values are cut to the share of the panel their place gets: their
     // length never moves the layout nor widens the window.
     auto value = [this](const char *field, bool bold = false) {
-        return m_binder->elidedValueLabel(QString::fromLatin1(field), bold);
+        return m_binder->valueLabel(QString::fromLatin1(field), bold);
     };
     // Numbers and codes are not cut unless longer than their widest usual value.
     auto whole = [&](const char *field, const char *widest, bool bold = false) {
         ElidedLabel *l = value(field, bold);
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QString::fromUtf8(widest)));
+        l->setWidest(QString::fromUtf8(widest));
         return l;
     };
     auto link = [this](const char *field) { return this->link(QString::fromLatin1(field)); };
@@ -178,7 +178,7 @@ ElidedLabel *PlaceDetailPanel::link(const QString &field)
     auto *l = new ElidedLabel;
     l->setObjectName(QStringLiteral("lnk_") + field);
     l->setLink(true);
-    connect(l, &QLabel::linkActivated, this, [this, field] { emit linkActivated(field); });
+    connect(l, &ElidedLabel::linkActivated, this, [this, field] { emit linkActivated(field); });
     m_links.append({l, field});
     return l;
 }

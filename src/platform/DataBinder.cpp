@@ -82,30 +82,17 @@ void DataBinder::bind(QLabel *label, const QString &field)
     add(label, field, {});
 }
 
-QLabel *DataBinder::valueLabel(const QString &field, bool bold)
-{
-    auto *l = new QLabel;
-    setUpValueLabel(l, field, bold);
-    return l;
-}
-
-ElidedLabel *DataBinder::elidedValueLabel(const QString &field, bool bold)
+ElidedLabel *DataBinder::valueLabel(const QString &field, bool bold)
 {
     auto *l = new ElidedLabel;
-    setUpValueLabel(l, field, bold);
-    return l;
-}
-
-void DataBinder::setUpValueLabel(QLabel *l, const QString &field, bool bold)
-{
     l->setObjectName(QStringLiteral("lbl_") + field);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (bold) {
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
     }
-    bind(l, field);
+    add(l, field, {});
+    return l;
 }
 
 void DataBinder::bindLookup(QComboBox *combo, const QString &field, Dataset *list, const QString &keyField,

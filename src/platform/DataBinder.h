@@ -42,12 +42,10 @@ public:
     void bind(QDateEdit *edit, const QString &field);
     // Read-only display of the field under its display format.
     void bind(QLabel *label, const QString &field);
-    // A new label of a detail panel, named "lbl_<field>", bound to the field,
-    // its text selectable; bold for the values that stand out.
-    QLabel *valueLabel(const QString &field, bool bold = false);
-    // The same for a panel whose layout the values must not move: a long
-    // value is cut, with the whole of it in the tooltip.
-    ElidedLabel *elidedValueLabel(const QString &field, bool bold = false);
+    // A new value of a detail panel, named "lbl_<field>", bound to the field;
+    // bold for the values that stand out. A new value never moves the
+    // panel's layout: a long one is cut, with the whole of it in the tooltip.
+    ElidedLabel *valueLabel(const QString &field, bool bold = false);
     // A lookup combo box: shows the names of `list` (already open, in the
     // order to show) and stores the chosen row's `keyField` into `field`.
     void bindLookup(QComboBox *combo, const QString &field, Dataset *list, const QString &keyField,
@@ -80,7 +78,6 @@ private:
     };
 
     void add(QWidget *widget, const QString &field, Binding binding);
-    void setUpValueLabel(QLabel *label, const QString &field, bool bold);
     void show(const Binding &b);
     bool write(const Binding &b);
     // Shows `message` for the text of `edit` and keeps the focus there.

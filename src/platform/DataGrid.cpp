@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace lodrin {
 
@@ -78,9 +79,25 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
     // Rows added below those in view change the scroll bar only: laid out and
     // painted again, the grid would look the same.
     // (The headers hear of inserted rows before the view does: where they
-    // go is taken from the announcement before.)
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex &, int first) { m_insertedFrom = first; });
+    // go is taken from the announcement before.) The row indicator repaints
+    // all of itself for new sections wherever they go, so its updates are
+    // off while they are added below the view; turned on again without
+    // setUpdatesEnabled(), which would repaint it all the same.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first) {
+        m_insertedFrom = first;
+        QWidget *indicator = verticalHeader()->viewport();
+        const int lastShown = rowAt(viewport()->height() - 1);
+        m_indicatorHeld = lastShown >= 0 && first > lastShown && indicator->updatesEnabled();
+        if (m_indicatorHeld)
+            indicator->setAttribute(Qt::WA_UpdatesDisabled, true);
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (std::exchange(m_indicatorHeld, false))
+            verticalHeader()->viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+    });
+    // The scroll bar paints its own background: moving it repaints no widget
+    // beneath it (the grid's frame, the window).
+    verticalScrollBar()->setAutoFillBackground(true);
     disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int,int)), this, SLOT(rowCountChanged(int,int)));
     connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, [this](int oldCount, int newCount) {
         const int lastShown = rowAt(viewport()->height() - 1);

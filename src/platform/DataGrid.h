@@ -44,6 +44,7 @@ private:
     QList<double> m_shares;
     int m_reserve = 0;
     int m_insertedFrom = 0; // the first of the rows inserted last
+    bool m_indicatorHeld = false; // the row indicator's updates are off for rows below the view
     bool m_syncing = false;
     bool m_reportPending = false;
 };

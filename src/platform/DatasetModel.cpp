@@ -16,6 +16,9 @@ DatasetModel::DatasetModel(Dataset *dataset, QList<Column> columns, QObject *par
         shown.append(c.field);
     dataset->showFields(shown);
     m_inserting = dataset->state() == Dataset::State::Insert;
+    // The indicator stands where the dataset does from the start: the first
+    // rows read later do not move it.
+    m_currentRow = currentRow();
     connect(dataset, &Dataset::rowsReset, this, [this] {
         beginResetModel();
         resolveFields();

@@ -1,15 +1,17 @@
 #include "platform/ElidedLabel.h"
 
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
 namespace lodrin {
 
-ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
+ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setTextFormat(Qt::PlainText);
 }
 
 void ElidedLabel::setValue(const QString &text)
@@ -22,13 +24,31 @@ void ElidedLabel::setValue(const QString &text)
 
 void ElidedLabel::setLink(bool link)
 {
+    if (link == m_link)
+        return;
     m_link = link;
-    setTextFormat(link ? Qt::RichText : Qt::PlainText);
+    QFont f = font();
+    f.setUnderline(link);
+    setFont(f);
     if (link)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
-    elide();
+    update();
+}
+
+void ElidedLabel::setWidest(const QString &widest)
+{
+    m_widest = widest;
+    keepWidest();
+}
+
+void ElidedLabel::keepWidest()
+{
+    if (m_widest.isEmpty())
+        return;
+    const QMargins m = contentsMargins();
+    setMinimumWidth(fontMetrics().horizontalAdvance(m_widest) + m.left() + m.right());
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -43,17 +63,40 @@ QSize ElidedLabel::minimumSizeHint() const
     return sizeHint();
 }
 
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    if (m_shown.isEmpty())
+        return;
+    QPainter painter(this);
+    const int align = Qt::AlignLeft | Qt::AlignVCenter;
+    if (m_link) {
+        painter.setPen(QColor(0, 0, 255));
+        painter.drawText(contentsRect(), align, m_shown);
+    } else {
+        style()->drawItemText(&painter, contentsRect(), align, palette(), isEnabled(), m_shown, foregroundRole());
+    }
+}
+
 void ElidedLabel::resizeEvent(QResizeEvent *event)
 {
-    QLabel::resizeEvent(event);
+    QWidget::resizeEvent(event);
     elide();
 }
 
 void ElidedLabel::changeEvent(QEvent *event)
 {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        keepWidest();
         elide();
+    }
+}
+
+void ElidedLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_link && !m_shown.isEmpty() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit linkActivated();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void ElidedLabel::elide()
@@ -65,23 +108,10 @@ void ElidedLabel::elide()
                               ? m_value
                               : fontMetrics().elidedText(m_value, Qt::ElideRight, room);
     setToolTip(shown == m_value ? QString() : m_value);
-    const QString text = !m_link || shown.isEmpty()
-                             ? shown
-                             : QStringLiteral("<a href=\"#\" style=\"color:#0000ff;\">%1</a>").arg(shown.toHtmlEscaped());
-    if (text == QLabel::text())
+    if (shown == m_shown)
         return;
-    // The size hints never depend on the text, so the new text repaints this
-    // label alone. QLabel::setText() would ask the layouts up to the window to
-    // run again (a row move changes every value of a panel); updateGeometry()
-    // is a no-op for an explicitly hidden widget, so the label says it is one
-    // for that call. It stays visible and is repainted all the same.
-    const bool hidden = isHidden();
-    setAttribute(Qt::WA_WState_Hidden, true);
-    QLabel::setText(text);
-    setAttribute(Qt::WA_WState_Hidden, hidden);
-    // A selectable or linked text lays itself out at its first paint, and
-    // that asks for a second paint; laid out now, one paint shows it.
-    QLabel::heightForWidth(contentsRect().width());
+    m_shown = shown;
+    update();
 }
 
 } // namespace lodrin

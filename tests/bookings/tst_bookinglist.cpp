@@ -5,6 +5,7 @@
 #include "BookingTest.h"
 
 #include "platform/DataGrid.h"
+#include "platform/ElidedLabel.h"
 
 #include <QAction>
 #include <QLabel>
@@ -32,6 +33,7 @@ private slots:
     void failedDeleteChangesNothing();
     void cancelledNewBookingIsARowOfItsOwn();
     void columnsFitTheWindow();
+    void rowMoveRepaintsTheValuesOnce();
 };
 
 static QStringList actionTexts(const QList<QAction *> &actions)
@@ -66,8 +68,8 @@ void TestBookingList::listShowsThePlaceBookings()
                 tools.append(actionTexts({a}));
         }
         menu = actionTexts(list->findChild<QMenu *>(QStringLiteral("popup"))->actions());
-        deposit = list->findChild<QLabel *>(QStringLiteral("lbl_ar_fogl"))->text();
-        onSite = list->findChild<QLabel *>(QStringLiteral("lbl_ar_helyszin"))->text();
+        deposit = list->findChild<ElidedLabel *>(QStringLiteral("lbl_ar_fogl"))->text();
+        onSite = list->findChild<ElidedLabel *>(QStringLiteral("lbl_ar_helyszin"))->text();
         note = list->findChild<QPlainTextEdit *>(QStringLiteral("memoMegjegyzes"))->toPlainText();
         auto *name = list->findChild<QLabel *>(QStringLiteral("lbl_ugyfel_nev"));
         strip = name->text();
@@ -284,6 +286,50 @@ void TestBookingList::columnsFitTheWindow()
     });
     QVERIFY(vertical);
     QCOMPARE(overflow, 0);
+}
+
+// A row move shows the booking's values in the strip below: each value that
+// changed paints once, and nothing lays the window out again.
+void TestBookingList::rowMoveRepaintsTheValuesOnce()
+{
+    struct Watch : QObject
+    {
+        QWidget *window = nullptr;
+        QStringList layouts;
+        QHash<QString, int> paints;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (!w || (w != window && !window->isAncestorOf(w)))
+                return false;
+            if (event->type() == QEvent::LayoutRequest)
+                layouts << w->objectName() + QLatin1Char(':') + QString::fromLatin1(w->metaObject()->className());
+            else if (event->type() == QEvent::Paint && qobject_cast<ElidedLabel *>(w))
+                ++paints[w->objectName()];
+            return false;
+        }
+    } watch;
+    QString number, booker;
+    runList(2, [&](QDialog *list) {
+        QCoreApplication::processEvents();
+        watch.window = list;
+        qApp->installEventFilter(&watch);
+        press(Qt::Key_Down);
+        // What a layout request posted while these run would do is done too.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&watch);
+        number = list->findChild<ElidedLabel *>(QStringLiteral("lbl_foglalaz"))->text();
+        booker = list->findChild<ElidedLabel *>(QStringLiteral("lbl_foglalo_nev"))->text();
+        press(Qt::Key_Escape);
+    });
+    QCOMPARE(number, QStringLiteral("00042"));
+    QCOMPARE(booker, QStringLiteral("Kiss Zoltán"));
+    QVERIFY2(watch.layouts.isEmpty(), qPrintable(watch.layouts.join(QStringLiteral(", "))));
+    QCOMPARE(watch.paints.value(QStringLiteral("lbl_foglalaz")), 1);
+    for (auto it = watch.paints.cbegin(); it != watch.paints.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
 }
 
 QTEST_MAIN(TestBookingList)

@@ -12,9 +12,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -121,6 +124,65 @@ private slots:
         QCOMPARE(grid.currentIndex().row(), 0);
         QCOMPARE(t.recNo(), 1);
         QCOMPARE(grid.currentIndex().data().toString(), QStringLiteral("Típus 00001"));
+    }
+
+    // Rows read below those in view only move the scroll bar: while the key
+    // set comes in, neither the rows, nor the row indicator, nor the grid
+    // around them paint again.
+    void rowsReadBelowTheViewPaintOnlyTheScrollBar()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.exec({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                           "INSERT INTO tipus SELECT i, printf('Típus %05d', i) FROM n")}));
+        QWidget window;
+        window.resize(300, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // The grid is shown and painted before any event lets the rest of
+        // the keys be read.
+        Table t(store.db, QStringLiteral("tipus"));
+        t.setOrderFields({QStringLiteral("tipus_nev")});
+        QVERIFY(t.open());
+        auto *grid = new DataGrid(&t, {{QStringLiteral("tipus_nev"), QStringLiteral("típus")}}, &window);
+        grid->setGeometry(window.rect());
+        grid->show();
+        QCoreApplication::sendPostedEvents();
+        for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *>{grid, grid->verticalHeader(), grid->horizontalHeader()})
+            view->doItemsLayout();
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+        QVERIFY(!t.isComplete());
+        const int scrollMaximum = grid->verticalScrollBar()->maximum();
+
+        struct Paints : QObject
+        {
+            QSet<QObject *> painted;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted.insert(watched);
+                return false;
+            }
+        } paints;
+        qApp->installEventFilter(&paints);
+        QTRY_VERIFY(t.isComplete());
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&paints);
+
+        QCOMPARE(grid->model()->rowCount(), 5000);
+        QVERIFY(grid->verticalScrollBar()->maximum() > scrollMaximum);
+        const std::pair<QWidget *, const char *> still[] = {{grid->viewport(), "rows"},
+                                                            {grid->verticalHeader()->viewport(), "row indicator"},
+                                                            {grid->horizontalHeader()->viewport(), "column titles"},
+                                                            {grid, "grid"},
+                                                            {&window, "window"}};
+        for (const auto &[widget, what] : still)
+            QVERIFY2(!paints.painted.contains(widget), what);
+        QVERIFY(paints.painted.contains(grid->verticalScrollBar()));
+        QCOMPARE(grid->currentIndex().row(), 0);
     }
 
     // A row being inserted is a row of its own; after every cancel the grid

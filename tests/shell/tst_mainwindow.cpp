@@ -4,6 +4,7 @@
 #include "datastore/Database.h"
 #include "platform/DatasetModel.h"
 #include "platform/Dialogs.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Launcher.h"
 #include "shell/MainWindow.h"
 #include "report/ReportRun.h"
@@ -275,7 +276,7 @@ private slots:
         // Rows as the grid reads them: only the fields it shows.
         QVERIFY(tbl().refresh());
         auto *grid = m_window->findChild<DataGrid *>(QStringLiteral("DBGrid1"));
-        auto label = [this](const char *name) { return m_window->findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+        auto label = [this](const char *name) { return m_window->findChild<ElidedLabel *>(QString::fromLatin1(name))->text(); };
         DialogSeam::takeShown();
         int waits = 0;
         {
@@ -368,8 +369,8 @@ private slots:
         });
         open();
         test::trigger(m_window.get(), QStringLiteral("aLevelNeki"));
-        auto *mail = m_window->findChild<QLabel *>(QStringLiteral("lnk_kapcs_emil"));
-        emit mail->linkActivated(QStringLiteral("#"));
+        auto *mail = m_window->findChild<ElidedLabel *>(QStringLiteral("lnk_kapcs_emil"));
+        QTest::mouseClick(mail, Qt::LeftButton);
         QCOMPARE(launched, QStringList({QStringLiteral("mailto:info@napfeny.hu"), QStringLiteral("mailto:info@napfeny.hu")}));
         tbl().next();
         test::trigger(m_window.get(), QStringLiteral("aLevelNeki"));
@@ -381,8 +382,8 @@ private slots:
         QVERIFY(!mail->text().isEmpty());
         m_store->db.close();
         QVERIFY(mail->text().isEmpty());
-        QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("lbl_ugyfel_nev"))->text().isEmpty());
-        emit mail->linkActivated(QStringLiteral("#"));
+        QVERIFY(m_window->findChild<ElidedLabel *>(QStringLiteral("lbl_ugyfel_nev"))->text().isEmpty());
+        emit mail->linkActivated();
         QCOMPARE(launched.size(), 2);
     }
 
@@ -404,12 +405,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(m_window->size(), QSize(640, 400));
         QVERIFY(m_window->minimumSizeHint().width() <= 640);
-        auto *name = m_window->findChild<QLabel *>(QStringLiteral("lbl_ugyfel_nev"));
+        auto *name = m_window->findChild<ElidedLabel *>(QStringLiteral("lbl_ugyfel_nev"));
         QVERIFY2(name->text().endsWith(QChar(0x2026)), qPrintable(name->text()));
         QCOMPARE(name->toolTip(), longText);
-        QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lnk_kapcs_emil"))->toolTip(), longMail);
+        QCOMPARE(m_window->findChild<ElidedLabel *>(QStringLiteral("lnk_kapcs_emil"))->toolTip(), longMail);
         // Numbers and codes are read whole.
-        QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_bankszamla"))->text(), QStringLiteral("11773000-12345678-00000000"));
+        QCOMPARE(m_window->findChild<ElidedLabel *>(QStringLiteral("lbl_bankszamla"))->text(), QStringLiteral("11773000-12345678-00000000"));
     }
 
     // A row move repaints what changed: no value of the panel nor the
@@ -443,7 +444,7 @@ private slots:
         QCoreApplication::sendPostedEvents();
         qApp->removeEventFilter(&requests);
         QVERIFY2(requests.receivers.isEmpty(), qPrintable(requests.receivers.join(QStringLiteral(", "))));
-        auto text = [this](const char *name) { return m_window->findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+        auto text = [this](const char *name) { return m_window->findChild<ElidedLabel *>(QString::fromLatin1(name))->text(); };
         QCOMPARE(text("lbl_ugyfel_nev"), QStringLiteral("B"));
         QCOMPARE(text("lbl_cim_cim"), QStringLiteral("Fő utca 1."));
         QCOMPARE(text("lbl_cim_irsz"), QStringLiteral("8998"));
