@@ -79,7 +79,7 @@ void measure(bench::GuiWatch &watch, const QString &folder, int places, bool wit
     db.waitUntilWarm();
     UserSqlConnection connection;
     QString error;
-    if (!connection.open(StoreAddress{SqlDialect::SQLite, folder, {}}, &error)) {
+    if (!connection.open(StoreAddress::folderStore(folder), &error)) {
         print(error + QLatin1Char('\n'));
         return;
     }

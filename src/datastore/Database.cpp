@@ -59,7 +59,7 @@ bool Database::configure(QSqlDatabase &db, QString *error)
 
 bool Database::open(const QString &folder, QString *error, WarmUp warmUp)
 {
-    return open(StoreAddress{SqlDialect::SQLite, folder, {}}, error, warmUp);
+    return open(StoreAddress::folderStore(folder), error, warmUp);
 }
 
 bool Database::open(const StoreAddress &address, QString *error, WarmUp warmUp)
@@ -106,6 +106,7 @@ bool Database::openServer(const StoreAddress &address, QString *error)
     // The whole libpq connection string: the driver hands its options to
     // libpq as they are (a password only ever comes from libpq's own files).
     db.setConnectOptions(address.connection);
+    db.setPassword(address.password);
     PGconn *conn = nullptr;
     QString message;
     if (!db.open()) {
@@ -120,9 +121,7 @@ bool Database::openServer(const StoreAddress &address, QString *error)
     if (conn) {
         m_engine = std::make_unique<PgEngine>(conn);
         // Messages in the server's words but never its notices on stderr.
-        // A lock another desk holds is waited for as long as SQLite's busy
-        // timeout waits, then the statement fails with the server's message.
-        if (!m_engine->runScript(QStringLiteral("SET client_min_messages = warning; SET lock_timeout = '3s'"), &message)) {
+        if (!static_cast<PgEngine *>(m_engine.get())->setUpSession(&message)) {
             m_engine.reset();
             conn = nullptr;
         }
@@ -135,16 +134,17 @@ bool Database::openServer(const StoreAddress &address, QString *error)
         return false;
     }
     m_address = address;
-    m_serverProcess = PQbackendPID(conn);
-    listenToOtherDesks(address.connection);
+    m_serverProcess = static_cast<PgEngine *>(m_engine.get())->serverProcess();
+    listenToOtherDesks(address);
     return true;
 }
 
-void Database::listenToOtherDesks(const QString &connection)
+void Database::listenToOtherDesks(const StoreAddress &address)
 {
     m_listenerName = m_connectionName + QStringLiteral("-figyelo");
     QSqlDatabase listener = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_listenerName);
-    listener.setConnectOptions(connection);
+    listener.setConnectOptions(address.connection);
+    listener.setPassword(address.password);
     // Without it the desk still works; it sees the others' rows at a refresh.
     if (!listener.open() || !listener.driver()->subscribeToNotification(QString::fromLatin1(schema::kChangeChannel))) {
         qWarning("Lodrin: no notifications of the other desks: %s", qPrintable(engineMessage(listener.lastError())));
@@ -213,10 +213,24 @@ void Database::waitUntilWarm()
         m_warmer->wait();
 }
 
+QString lostConnectionMessage(const QString &engineText)
+{
+    return QObject::tr("Megszakadt a kapcsolat az adatbázis-kiszolgálóval. A beírt adatok megmaradtak: "
+                       "a kiszolgáló elérhetővé válása után újra menthetők.\n%1")
+        .arg(engineText)
+        .trimmed();
+}
+
 QString engineMessage(const QSqlError &error)
 {
     if (error.databaseText().isEmpty())
         return error.text();
+    // The server's driver, on a connection that is gone.
+    for (const char *lost : {"server closed the connection", "no connection to the server",
+                             "terminating connection", "could not send data to server",
+                             "could not receive data from server"})
+        if (error.databaseText().contains(QLatin1String(lost)))
+            return lostConnectionMessage(error.databaseText().section(u'\n', 0, 0).trimmed());
     // The server's driver gives "ERROR:  message", then DETAIL lines and
     // the error code: the message is what a user can read.
     QString text = error.databaseText();
@@ -249,12 +263,36 @@ bool Database::isOpen() const
 
 StoreEngine *Database::engine() const
 {
+    const_cast<Database *>(this)->reconnectIfLost();
     return m_engine.get();
 }
 
 QSqlDatabase Database::connection() const
 {
+    const_cast<Database *>(this)->reconnectIfLost();
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Database::reconnectIfLost()
+{
+    // Never inside a unit of stores: its earlier statements went with the
+    // old session, and a COMMIT on a new one would claim them stored.
+    if (m_holding || m_reconnecting || !m_engine || !m_engine->connectionLost())
+        return;
+    m_reconnecting = true;
+    if (m_engine->reconnect()) {
+        m_serverProcess = static_cast<PgEngine *>(m_engine.get())->serverProcess();
+        // Whatever the other desks stored meanwhile was not heard: hear
+        // again, and every cursor reads its table again.
+        if (!m_listenerName.isEmpty()) {
+            QSqlDatabase::database(m_listenerName, false).close();
+            QSqlDatabase::removeDatabase(std::exchange(m_listenerName, {}));
+        }
+        listenToOtherDesks(m_address);
+        for (const TableDef &t : schema::tables())
+            notifyChanged(t.name, nullptr);
+    }
+    m_reconnecting = false;
 }
 
 bool Database::exec(const QString &sql, QString *error)

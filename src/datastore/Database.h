@@ -27,12 +27,22 @@ struct StoreAddress
     SqlDialect engine = SqlDialect::SQLite;
     QString folder;
     QString connection; // the server's libpq connection string
+    QString password;   // typed at the start when the server asks for one; never written anywhere
+
+    static StoreAddress folderStore(const QString &folder) { return {SqlDialect::SQLite, folder, {}, {}}; }
+    static StoreAddress server(const QString &folder, const QString &connection)
+    {
+        return {SqlDialect::PostgreSQL, folder, connection, {}};
+    }
 };
 
 // The engine's own message of a failed statement. The driver's note of the
 // call that failed is left out: it reads "Unable to fetch row" (in Hungarian)
 // even for a failed store.
 QString engineMessage(const QSqlError &error);
+// The message of a statement that failed because the server's connection
+// is gone, with the engine's own words.
+QString lostConnectionMessage(const QString &engineText);
 // Runs `statements` in order up to the first that fails; its engine's message in `error`.
 bool execAll(const QSqlDatabase &db, const QStringList &statements, QString *error);
 
@@ -122,8 +132,10 @@ private:
     bool openServer(const StoreAddress &address, QString *error);
     // Hears, on a connection of its own, of the rows the other desks store,
     // and announces each as a change from no cursor.
-    void listenToOtherDesks(const QString &connection);
+    void listenToOtherDesks(const StoreAddress &address);
     void onOtherDeskStored(const QString &payload);
+    // A server's lost connection opened again, outside a unit of stores.
+    void reconnectIfLost();
 
     friend class Transaction;
     // The announcements of a unit of stores: held while it is open, sent
@@ -137,6 +149,7 @@ private:
     StoreAddress m_address;
     QString m_listenerName; // the connection that hears of the other desks' stores
     int m_serverProcess = 0; // this connection's process on the server
+    bool m_reconnecting = false;
     bool m_holding = false;
     QList<RowChange> m_held;
     std::unique_ptr<IndexWarmer> m_warmer;

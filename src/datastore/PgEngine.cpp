@@ -1,5 +1,7 @@
 #include "datastore/PgEngine.h"
 
+#include "datastore/Database.h"
+
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
@@ -388,7 +390,39 @@ QString PgEngine::connectionError() const
     for (const char *lead : {"ERROR:", "FATAL:"})
         if (message.startsWith(QLatin1String(lead)))
             message = message.mid(int(qstrlen(lead))).trimmed();
-    return message.isEmpty() ? QStringLiteral("A kapcsolat az adatbázis-kiszolgálóval megszakadt.") : message;
+    if (connectionLost() || message.isEmpty())
+        return lostConnectionMessage(message);
+    return message;
+}
+
+int PgEngine::serverProcess() const
+{
+    return PQbackendPID(m_conn);
+}
+
+bool PgEngine::connectionLost() const
+{
+    return PQstatus(m_conn) == CONNECTION_BAD;
+}
+
+bool PgEngine::reconnect()
+{
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return false;
+    // The old session's statements went with it.
+    m_kept.clear();
+    m_released.clear();
+    QString error;
+    return setUpSession(&error);
+}
+
+bool PgEngine::setUpSession(QString *error)
+{
+    // Messages in the server's words but never its notices on stderr; a
+    // lock another desk holds is waited for as long as SQLite's busy
+    // timeout waits, then the statement fails with the server's message.
+    return runScript(QStringLiteral("SET client_min_messages = warning; SET lock_timeout = '3s'"), error);
 }
 
 QString PgEngine::numberedParameters(const QString &sql, int *count)

@@ -35,8 +35,14 @@ public:
     bool runScript(const QString &script, QString *error) override;
     bool guardUserStatements(std::function<void()> refusedOtherFile, QString *error) override;
     void watchProgress(std::function<bool()> progress) override;
+    bool connectionLost() const override;
+    bool reconnect() override;
+    // What every session of the store runs first; again after a reconnect.
+    bool setUpSession(QString *error);
 
     PGconn *handle() const { return m_conn; }
+    // The connection's process on the server, which its notifications name.
+    int serverProcess() const;
     // The connection's message of its last failure, without the "ERROR:" lead.
     QString connectionError() const;
 

@@ -150,7 +150,7 @@ bool upload(const QString &folder, const QString &connection, QString *error)
     QString message;
     if (!source.open(folder, &message, Database::WarmUp::No))
         return fail(error, QStringLiteral("Az adatmappa nem nyitható meg:\n%1").arg(message));
-    if (!target.open(StoreAddress{SqlDialect::PostgreSQL, folder, connection}, &message, Database::WarmUp::No))
+    if (!target.open(StoreAddress::server(folder, connection), &message, Database::WarmUp::No))
         return fail(error, QStringLiteral("Az adatbázis-kiszolgáló nem érhető el:\n%1").arg(message));
     QList<StoredColumn> existing;
     if (!target.storedColumns(QStringLiteral("ugyfel"), &existing, &message))
@@ -171,7 +171,7 @@ bool download(const QString &connection, const QString &folder, QString *error)
 {
     Database source(connectionName("letolt-forras"));
     QString message;
-    if (!source.open(StoreAddress{SqlDialect::PostgreSQL, folder, connection}, &message, Database::WarmUp::No))
+    if (!source.open(StoreAddress::server(folder, connection), &message, Database::WarmUp::No))
         return fail(error, QStringLiteral("Az adatbázis-kiszolgáló nem érhető el:\n%1").arg(message));
     // Indexes after the rows: building one at the end is faster than keeping it up row by row.
     return newstore::build(newstore::Target::folder(folder, newstore::Target::Indexes::AfterFill),

@@ -159,6 +159,12 @@ public:
     // Calls `progress` every few microseconds of a statement's work (null:
     // no more); once it returns true, the statement stops with a failure.
     virtual void watchProgress(std::function<bool()> progress) = 0;
+
+    // A server's connection can be lost (a file's cannot): then every
+    // statement fails until reconnect() opens it again, as a new session
+    // (whatever transaction it was in is gone).
+    virtual bool connectionLost() const { return false; }
+    virtual bool reconnect() { return true; }
 };
 
 // One read transaction over the statements of one operation. Outside a

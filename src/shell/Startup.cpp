@@ -28,8 +28,9 @@ bool openForStart(Database &db, QWidget *owner)
         HibaUzenet(QStringLiteral("Nem létező adatbázis mappa."), owner);
         return false;
     }
-    StoreAddress address{Beall().Server.engine, Beall().AdatMappa, {}};
-    if (address.engine == SqlDialect::PostgreSQL) {
+    StoreAddress address = StoreAddress::folderStore(Beall().AdatMappa);
+    if (Beall().Server.engine == SqlDialect::PostgreSQL) {
+        address.engine = SqlDialect::PostgreSQL;
         const CheckedConnection checked = checkConnection(Beall().Server.connection);
         if (!checked.error.isEmpty()) {
             HibaUzenet(QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n%1").arg(checked.error), owner);
@@ -40,7 +41,18 @@ bool openForStart(Database &db, QWidget *owner)
         address.connection = checked.options;
     }
     QString error;
-    if (!db.open(address, &error)) {
+    bool opened = db.open(address, &error);
+    // A server that wants a password not kept in libpq's files: asked here,
+    // used for this run only.
+    while (!opened && address.engine == SqlDialect::PostgreSQL
+           && (error.contains(QLatin1String("no password supplied"))
+               || (!address.password.isEmpty() && error.contains(QLatin1String("password authentication failed"))))) {
+        if (!BekerSzoveg(QStringLiteral("Adatbázis-kiszolgáló"), QStringLiteral("A kiszolgáló jelszava:"), QString(), true,
+                         address.password, owner))
+            return false;
+        opened = db.open(address, &error);
+    }
+    if (!opened) {
         HibaUzenet(QStringLiteral("Adatbázis megnyitása sikertelen\n%1").arg(error), owner);
         return false;
     }

@@ -91,7 +91,7 @@ public:
             if (!m_server->error().isEmpty())
                 error = m_server->error();
             m_ok = m_dir.isValid() && m_server->error().isEmpty()
-                   && db.open(StoreAddress{SqlDialect::PostgreSQL, m_dir.path(), m_server->connectionString()}, &error);
+                   && db.open(StoreAddress::server(m_dir.path(), m_server->connectionString()), &error);
         } else {
             m_ok = m_dir.isValid() && QFile::copy(templatePath(), Database::storePath(m_dir.path()))
                    && db.open(m_dir.path(), &error);

@@ -82,7 +82,7 @@ void TestStoreCopy::roundTripKeepsEveryRow()
     QVERIFY2(storecopy::upload(folder, server.connectionString(), &error), qPrintable(error));
 
     Database onServer(QStringLiteral("kiszolgalo"));
-    QVERIFY2(onServer.open(StoreAddress{SqlDialect::PostgreSQL, folder, server.connectionString()}, &error), qPrintable(error));
+    QVERIFY2(onServer.open(StoreAddress::server(folder, server.connectionString()), &error), qPrintable(error));
     // A new row takes the next key and row id after the copied ones.
     QVERIFY(run(onServer, {"INSERT INTO ugyfel (sorszam) VALUES (9)", "INSERT INTO tipus (tipus) VALUES (10)"}));
     QSqlQuery q(onServer.connection());
@@ -118,7 +118,7 @@ void TestStoreCopy::failedUploadLeavesServerEmpty()
     QVERIFY(!storecopy::upload(dir.path(), server.connectionString(), &error));
     QVERIFY2(error.contains(QStringLiteral("tipus")), qPrintable(error));
     Database onServer(QStringLiteral("ures"));
-    QVERIFY(onServer.open(StoreAddress{SqlDialect::PostgreSQL, dir.path(), server.connectionString()}, &error));
+    QVERIFY(onServer.open(StoreAddress::server(dir.path(), server.connectionString()), &error));
     QSqlQuery q(onServer.connection());
     QVERIFY(q.exec("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'") && q.next());
     QCOMPARE(q.value(0).toInt(), 0);

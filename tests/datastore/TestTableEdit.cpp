@@ -44,6 +44,7 @@ private slots:
     void refreshSeesOtherConnection();
     void secondDeskChangeIsNotOverwritten();
     void otherDesksStoresAppearWithoutRefresh();
+    void lostServerConnectionKeepsTheTyping();
     void countAndPosition();
     void walkSetsEofAndBof();
     void openCursorsFollowEachOther();
@@ -441,6 +442,34 @@ void TestTableEdit::otherDesksStoresAppearWithoutRefresh()
     QVERIFY(there.locate("ugyfel", 3) && there.edit() && there.setValue("ugyfel_nev", "Hegyi Ház") && there.post());
     QTest::qWait(300);
     QCOMPARE(here.value("ugyfel_nev").toString(), QStringLiteral("Hely 3"));
+}
+
+void TestTableEdit::lostServerConnectionKeepsTheTyping()
+{
+    if (!TestStore::onServer())
+        QSKIP("a data folder's store has no connection to lose");
+    TestStore store;
+    QVERIFY(store.insert("ugyfel", {{"ugyfel", 1}, {"sorszam", 1}, {"ugyfel_nev", "Régi Ház"}}) > 0);
+    Table here(store.db, "ugyfel");
+    QVERIFY(here.open());
+    Database otherDesk(test::uniqueConnectionName());
+    QVERIFY(otherDesk.open(store.db.address()));
+
+    // The server ends this desk's sessions (its store and its listening) during an edit.
+    QVERIFY(here.edit() && here.setValue("ugyfel_nev", "Új Ház"));
+    QVERIFY(otherDesk.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                           "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    QTest::qWait(100);
+    QVERIFY(!here.post());
+    QVERIFY2(here.lastError().contains("Megszakadt a kapcsolat az adatbázis-kiszolgálóval"), qPrintable(here.lastError()));
+    QVERIFY(here.isEditing());
+    QCOMPARE(here.value("ugyfel_nev").toString(), QStringLiteral("Új Ház"));
+
+    // Back again: OK stores the typing, and the other desks are heard again.
+    QVERIFY2(here.post(), qPrintable(here.lastError()));
+    QCOMPARE(store.rows("SELECT ugyfel_nev FROM ugyfel"), QStringList{"Új Ház"});
+    QVERIFY(otherDesk.exec("UPDATE ugyfel SET ugyfel_nev = 'Ott írt Ház'"));
+    QTRY_COMPARE(here.value("ugyfel_nev").toString(), QStringLiteral("Ott írt Ház"));
 }
 
 void TestTableEdit::countAndPosition()
