@@ -185,11 +185,14 @@ void Tfrm_Foglal_Szerkeszt::confirm()
     m_bookings.setValue(QStringLiteral("dat_tol"), m_from->date());
     m_bookings.setValue(QStringLiteral("dat_ig"), m_to->date());
     QString error;
-    if (!storeBookingWithTotals(m_bookings, m_places, m_old, &error)) {
+    QString notice;
+    if (!storeBookingWithTotals(m_bookings, m_places, m_old, &error, &notice)) {
         // The row is pending again with what was typed: correct it or give up.
         HibaUzenet(QStringLiteral("A foglalás mentése nem sikerült:\n") + error, this);
         return;
     }
+    if (!notice.isEmpty())
+        InfoUzenet(notice, this);
     accept();
 }
 

@@ -1,10 +1,13 @@
 #include "bookings/BookingStore.h"
 
 #include "datastore/Database.h"
+#include "datastore/Query.h"
 #include "datastore/Seged.h"
+#include "datastore/StoreUnit.h"
 #include "datastore/Table.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace lodrin {
 namespace {
@@ -19,68 +22,42 @@ bool failWith(QString *error, const QString &message)
     return false;
 }
 
-// A booking pending in its cursor, to be started again after a rollback.
-struct Pending
+// Adds `added` − `removed` to the totals of the place `placeRowId` in one
+// statement of the unit, so that a booking another desk stores at the same
+// place at the same time is counted too, and announces the change.
+bool changeTotals(Database &db, qint64 placeRowId, const BookingAmounts &added, const BookingAmounts &removed,
+                  QString *error)
 {
-    bool inserting = false;
-    qint64 rowId = 0; // the row being edited, or the row current while inserting
-    QVector<QVariant> values;
-};
-
-Pending snapshot(const Table &bookings)
-{
-    return {bookings.state() == Dataset::State::Insert, bookings.currentRowId(), bookings.currentRecord().values()};
-}
-
-void restorePending(Table &bookings, const Pending &pending)
-{
-    if (pending.rowId != 0)
-        bookings.moveToRowId(pending.rowId);
-    if (pending.inserting ? !bookings.insert() : !bookings.edit())
-        return;
-    const QVector<Field> &fields = bookings.fields();
-    for (int i = 0; i < fields.size() && i < pending.values.size(); ++i)
-        if (fields.at(i).isStored() && fields.at(i).type != FieldType::AutoInc)
-            bookings.setValue(i, pending.values.at(i));
-}
-
-// The rollback has every cursor over the stored tables read them again; one
-// left editing would not, and holds values the rollback took back.
-void rollBack(Transaction &unit, Table &bookings, Table &places)
-{
-    for (Table *cursor : {&bookings, &places})
-        if (cursor->isEditing())
-            cursor->cancel();
-    unit.rollback();
-}
-
-// Totals := (added + totals) − removed, blanks as 0; the place row must be in edit.
-bool changeTotals(Table &places, const BookingAmounts &added, const BookingAmounts &removed)
-{
-    const double charge = added.charge + NullFloat(places.value(kCharge)) - removed.charge;
-    const double commission = added.commission + NullFloat(places.value(kCommission)) - removed.commission;
-    return places.setValue(kCharge, charge) && places.setValue(kCommission, commission);
+    // The totals before, for the cursors that order or filter by them.
+    QSqlQuery before(db.connection());
+    before.setForwardOnly(true);
+    before.prepare(QStringLiteral("SELECT ossz_dij, ossz_jut FROM ugyfel WHERE rowid = ?"));
+    before.addBindValue(placeRowId);
+    if (!before.exec())
+        return failWith(error, engineMessage(before.lastError()));
+    if (!before.next())
+        return failWith(error, QStringLiteral("A szálláshelyet közben egy másik munkahely törölte."));
+    RowChange change;
+    change.table = QStringLiteral("ugyfel");
+    change.kind = RowChange::Kind::Updated;
+    change.rowId = placeRowId;
+    change.columns = {kCharge, kCommission};
+    change.before = {{kCharge, before.value(0)}, {kCommission, before.value(1)}};
+    if (!Query::exec(db,
+                     QStringLiteral("UPDATE ugyfel SET ossz_dij = coalesce(ossz_dij, 0) + :dij, "
+                                    "ossz_jut = coalesce(ossz_jut, 0) + :jut WHERE rowid = :hely"),
+                     {{QStringLiteral("dij"), added.charge - removed.charge},
+                      {QStringLiteral("jut"), added.commission - removed.commission},
+                      {QStringLiteral("hely"), placeRowId}},
+                     error))
+        return false;
+    db.notifyChanged(change);
+    return true;
 }
 
 bool hasPlace(const Table &places)
 {
     return places.isOpen() && places.currentRowId() != 0;
-}
-
-QString transactionMessage(Database &db)
-{
-    const QString text = engineMessage(db.connection().lastError());
-    return text.isEmpty() ? QStringLiteral("Az adatbázis-tranzakció nem indítható.") : text;
-}
-
-// Commits the unit; on failure `message` says why.
-bool commit(Transaction &unit, Database &db, QString *message)
-{
-    if (unit.commit(message))
-        return true;
-    if (message->isEmpty())
-        *message = transactionMessage(db);
-    return false;
 }
 
 } // namespace
@@ -101,33 +78,38 @@ BookingAmounts amountsOf(const Table &bookings)
     return {NullFloat(bookings.value(kCharge)), NullFloat(bookings.value(kCommission))};
 }
 
-bool storeBookingWithTotals(Table &bookings, Table &places, const BookingAmounts &old, QString *error)
+const NumberedColumn &bookingNumber()
 {
+    static const NumberedColumn numbered{QStringLiteral("foglalas"), QStringLiteral("foglalaz"),
+                                         QStringLiteral("foglalási számot"), QStringLiteral("az új foglalás")};
+    return numbered;
+}
+
+bool storeBookingWithTotals(Table &bookings, Table &places, const BookingAmounts &old, QString *error,
+                            QString *notice)
+{
+    if (notice)
+        notice->clear();
     if (!bookings.isEditing())
         return failWith(error, QStringLiteral("A foglalás nincs szerkesztés alatt."));
-    // Editing an empty places cursor would start a new place instead.
     if (!hasPlace(places))
         return failWith(error, QStringLiteral("Nincs kiválasztott szálláshely."));
-    const Pending pending = snapshot(bookings);
     const BookingAmounts now = amountsOf(bookings);
-
-    Database &db = bookings.database();
-    Transaction unit(db);
-    if (!unit.isActive())
-        return failWith(error, transactionMessage(db));
-    // Refused here, nothing was written and the booking is still pending as it was.
-    if (!bookings.post())
-        return failWith(error, bookings.lastError());
-
-    QString message;
-    if (!places.edit() || !changeTotals(places, now, old) || !places.post())
-        message = places.lastError();
-    else if (commit(unit, db, &message))
-        return true;
-
-    rollBack(unit, bookings, places);
-    restorePending(bookings, pending);
-    return failWith(error, message);
+    const qint64 place = places.currentRowId();
+    QString renumbered;
+    const bool stored = storePendingAsUnit(
+        bookings,
+        [&](QString *message) {
+            if (!claimNumber(bookings, bookingNumber(), &renumbered, message))
+                return false;
+            if (!bookings.post())
+                return failWith(message, bookings.lastError());
+            return changeTotals(bookings.database(), place, now, old, message);
+        },
+        error);
+    if (stored && notice)
+        *notice = renumbered;
+    return stored;
 }
 
 bool deleteBookingWithTotals(Table &bookings, Table &places, QString *error)
@@ -146,14 +128,15 @@ bool deleteBookingWithTotals(Table &bookings, Table &places, QString *error)
 
     QString message;
     // The totals first, then the booking.
-    if (!places.edit() || !changeTotals(places, {}, amounts) || !places.post())
-        message = places.lastError();
-    else if (!bookings.remove())
-        message = bookings.lastError();
-    else if (commit(unit, db, &message))
-        return true;
-
-    rollBack(unit, bookings, places);
+    if (changeTotals(db, places.currentRowId(), {}, amounts, &message)) {
+        if (!bookings.remove())
+            message = bookings.lastError();
+        else if (unit.commit(&message))
+            return true;
+        else if (message.isEmpty())
+            message = transactionMessage(db);
+    }
+    unit.rollback();
     bookings.moveToRowId(rowId);
     return failWith(error, message);
 }

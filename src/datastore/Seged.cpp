@@ -3,11 +3,15 @@
 #include "datastore/Database.h"
 #include "datastore/Format.h"
 #include "datastore/Query.h"
+#include "datastore/StoreUnit.h"
+#include "datastore/Table.h"
 #include "datastore/TableStatements.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <cmath>
 #include <limits>
@@ -52,6 +56,15 @@ std::optional<int> maxPlusOne(Database &db, const QString &sql, QString *error)
             *error = e.message();
         return std::nullopt;
     }
+}
+
+// The server's lock of a numbered column: the same key at every desk (a
+// digest of the names, not Qt's hash, which differs between processes).
+qint64 numberLockKey(const QString &table, const QString &column)
+{
+    const QByteArray digest = QCryptographicHash::hash(
+        QStringLiteral("lodrin-szam:%1.%2").arg(table.toLower(), column.toLower()).toUtf8(), QCryptographicHash::Sha256);
+    return qFromBigEndian<qint64>(digest.constData());
 }
 
 } // namespace
@@ -120,6 +133,85 @@ std::optional<int> KovetkezoAzon(Database &db, const QString &table, const QStri
 std::optional<int> KovetkezoFoglalaz(Database &db, QString *error)
 {
     return maxPlusOne(db, QStringLiteral("SELECT MAX(foglalaz) AS maxfogl FROM foglalas"), error);
+}
+
+bool claimNumber(Table &table, const NumberedColumn &numbered, QString *notice, QString *error)
+{
+    if (notice)
+        notice->clear();
+    if (table.state() != Dataset::State::Insert)
+        return true;
+    Database &db = table.database();
+    StoreEngine *engine = db.engine();
+    if (!engine)
+        return false;
+    // Until the unit ends, another desk's claim of this column waits. SQLite
+    // has one writer at a time: a write that changes no row takes the
+    // store's write lock, first thing in the unit (a lock taken after a read
+    // may be refused at once rather than waited for).
+    const QString tableName = TableStatements::quoted(numbered.table.toLower());
+    const bool locked = engine->dialect() == SqlDialect::PostgreSQL
+                            ? Query::scalar(db, QStringLiteral("SELECT pg_advisory_xact_lock(:key)"),
+                                            {{QStringLiteral("key"), numberLockKey(numbered.table, numbered.column)}},
+                                            error)
+                                  .has_value()
+                            : Query::exec(db,
+                                          QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0")
+                                              .arg(tableName, TableStatements::quoted(numbered.column.toLower())),
+                                          {}, error);
+    const QString name = locked ? storedColumnName(db, numbered.table, numbered.column, error) : QString();
+    if (name.isEmpty())
+        return false;
+    const QString column = TableStatements::quoted(name);
+    const QVariant shown = table.value(numbered.column);
+    const std::optional<QVariant> taken = Query::scalar(
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :szam LIMIT 1").arg(tableName, column),
+        {{QStringLiteral("szam"), shown}}, error);
+    if (!taken)
+        return false;
+    if (taken->isNull())
+        return true;
+    const std::optional<int> next = KovetkezoAzon(db, numbered.table, numbered.column, error);
+    if (!next)
+        return false;
+    if (!table.setValue(numbered.column, *next)) {
+        if (error)
+            *error = table.lastError();
+        return false;
+    }
+    if (notice)
+        *notice = QStringLiteral("A(z) %1 %2 közben egy másik munkahely kiadta; %3 a(z) %4 %2 kapta.")
+                      .arg(NullStr(shown), numbered.numberName, numbered.rowName)
+                      .arg(*next);
+    return true;
+}
+
+bool postNumbered(Table &table, const NumberedColumn &numbered, QString *notice, QString *error)
+{
+    if (notice)
+        notice->clear();
+    // A row being edited keeps its number: a plain post().
+    if (table.state() != Dataset::State::Insert) {
+        if (table.post())
+            return true;
+        if (error)
+            *error = table.lastError();
+        return false;
+    }
+    const bool stored = storePendingAsUnit(
+        table,
+        [&](QString *message) {
+            if (!claimNumber(table, numbered, notice, message))
+                return false;
+            if (table.post())
+                return true;
+            *message = table.lastError();
+            return false;
+        },
+        error);
+    if (!stored && notice)
+        notice->clear();
+    return stored;
 }
 
 } // namespace lodrin

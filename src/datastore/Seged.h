@@ -9,6 +9,7 @@
 namespace lodrin {
 
 class Database;
+class Table;
 
 // An error that no window handles: it reaches the program's general error
 // report with its message, and the action that raised it is abandoned.
@@ -39,5 +40,28 @@ std::optional<int> KovetkezoAzon(Database &db, const QString &table, const QStri
                                  QString *error = nullptr);
 // The next booking number: MAX+1 of foglalaz over all bookings.
 std::optional<int> KovetkezoFoglalaz(Database &db, QString *error = nullptr);
+
+// A column whose numbers are given out as MAX+1 (KovetkezoAzon): the number
+// is shown as a new row starts and stored at OK, and meanwhile another desk
+// sharing the store may have stored a row with it.
+struct NumberedColumn
+{
+    QString table;
+    QString column;
+    QString numberName; // in the accusative, as the user is told: "sorszámot"
+    QString rowName;    // "az új szálláshely"
+};
+
+// Inside the Transaction that stores the new row pending in `table`: holds
+// the column's numbers until the unit ends (another desk's claim waits for
+// it) and, when the number the row holds was stored meanwhile, gives the row
+// MAX+1 instead; `notice` then tells the user in Hungarian (it is left empty
+// otherwise). A row being edited keeps its number. False with the engine's
+// message in `error`.
+bool claimNumber(Table &table, const NumberedColumn &numbered, QString *notice, QString *error);
+// post() of the pending row, a new one with claimNumber() in a transaction
+// of its own; on failure the row is still pending as typed (the number it
+// showed too) and `error` says why.
+bool postNumbered(Table &table, const NumberedColumn &numbered, QString *notice, QString *error);
 
 } // namespace lodrin

@@ -2,7 +2,6 @@
 
 #include "masterdata/CodeListEditor.h"
 #include "platform/ListWindow.h"
-#include "datastore/Seged.h"
 
 namespace lodrin {
 namespace {
@@ -30,12 +29,8 @@ ListDescription describe(const Member &m)
     d.keyField = m.table;
     d.nameField = m.nameField;
     d.findField = m.nameField;
-    if (m.numbered) {
-        d.newKey = [table = m.table](Database &db, QString *error) -> std::optional<QVariant> {
-            const std::optional<int> next = KovetkezoAzon(db, table, table, error);
-            return next ? std::optional<QVariant>(*next) : std::nullopt;
-        };
-    }
+    if (m.numbered)
+        d.numberedKey = NumberedColumn{m.table, m.table, QStringLiteral("azonosítót"), QStringLiteral("az új sor")};
     d.editor = [m](ListWindow &list) -> RecordEditor * {
         auto *editor = new CodeListEditor(list.table(), m.editorCaption, m.title, m.nameField, &list);
         editor->setObjectName(m.name + QStringLiteral("_Szerkeszt"));

@@ -15,20 +15,32 @@ void runEditor(Table &places, QWidget *owner)
 {
     Tfrm_Szerkeszt editor(places, owner);
     while (editor.exec() == QDialog::Accepted) {
-        if (places.post())
+        QString notice;
+        QString error;
+        if (postNumbered(places, placeNumber(), &notice, &error)) {
+            if (!notice.isEmpty())
+                InfoUzenet(notice, owner);
             return;
+        }
         // Not stored: the typing stays, to be corrected or given up.
-        HibaUzenet(QStringLiteral("A szálláshely mentése nem sikerült:\n%1").arg(places.lastError()), owner);
+        HibaUzenet(QStringLiteral("A szálláshely mentése nem sikerült:\n%1").arg(error), owner);
     }
     places.cancel();
 }
 
 } // namespace
 
+const NumberedColumn &placeNumber()
+{
+    static const NumberedColumn numbered{QStringLiteral("ugyfel"), QStringLiteral("sorszam"),
+                                         QStringLiteral("sorszámot"), QStringLiteral("az új szálláshely")};
+    return numbered;
+}
+
 void newPlace(Database &db, Table &places, QWidget *owner)
 {
     QString error;
-    const std::optional<int> number = KovetkezoAzon(db, QStringLiteral("ugyfel"), QStringLiteral("sorszam"), &error);
+    const std::optional<int> number = KovetkezoAzon(db, placeNumber().table, placeNumber().column, &error);
     if (!number) {
         HibaUzenet(error, owner);
         return;
@@ -37,7 +49,7 @@ void newPlace(Database &db, Table &places, QWidget *owner)
         HibaUzenet(places.lastError(), owner);
         return;
     }
-    places.setValue(QStringLiteral("sorszam"), *number);
+    places.setValue(placeNumber().column, *number);
     places.setValue(QStringLiteral("cim_varos"), Beall().AlapVaros.isEmpty() ? QVariant() : QVariant(Beall().AlapVaros));
     places.setValue(QStringLiteral("aktiv"), QStringLiteral("I"));
     places.setValue(QStringLiteral("udulesicsekk"), QStringLiteral("N"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datastore/Seged.h"
+
 #include <QString>
 
 class QWidget;
@@ -12,8 +14,12 @@ class Table;
 // The register's commands on its places table, each run on the table's
 // current row and reporting every failure to the user in Hungarian.
 
+// The place number, given out as MAX+1 when a new place starts.
+const NumberedColumn &placeNumber();
+
 // A new place: the next place number first, then the defaults of a new row,
-// then the editor; stored on OK, discarded otherwise.
+// then the editor; stored on OK (with a number another desk stored
+// meanwhile replaced, and the user told so), discarded otherwise.
 void newPlace(Database &db, Table &places, QWidget *owner);
 // The editor over the current place (a bare new row when the list is empty).
 void editPlace(Table &places, QWidget *owner);

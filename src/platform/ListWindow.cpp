@@ -174,10 +174,10 @@ void ListWindow::setValaszt(bool on)
 
 void ListWindow::newRow()
 {
-    std::optional<QVariant> key;
-    if (m_desc.newKey) {
+    std::optional<int> key;
+    if (m_desc.numberedKey) {
         QString error;
-        key = m_desc.newKey(m_db, &error);
+        key = KovetkezoAzon(m_db, m_desc.numberedKey->table, m_desc.numberedKey->column, &error);
         if (!key) {
             Application::reportError(error);
             return;
@@ -188,7 +188,7 @@ void ListWindow::newRow()
         return;
     }
     if (key)
-        m_table->setValue(m_desc.keyField, *key);
+        m_table->setValue(m_desc.numberedKey->column, *key);
     runEditor();
 }
 
@@ -204,6 +204,8 @@ void ListWindow::editRow()
 void ListWindow::runEditor()
 {
     std::unique_ptr<RecordEditor> editor(m_desc.editor ? m_desc.editor(*this) : nullptr);
+    if (editor && m_desc.numberedKey)
+        editor->setNumbered(*m_desc.numberedKey);
     if (!editor || editor->exec() != QDialog::Accepted)
         m_table->cancel();
 }

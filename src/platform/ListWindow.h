@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DatasetModel.h"
+#include "datastore/Seged.h"
 #include "datastore/Table.h"
 
 #include <QDialog>
@@ -51,9 +52,10 @@ struct ListDescription
     // Enter in the grid runs "Szerkeszt" when not choosing (the user list).
     bool enterInGridEdits = false;
 
-    // The key a new row gets, taken before the row is started; unset when the
-    // table fills the key itself. nullopt with `error` set abandons the action.
-    std::function<std::optional<QVariant>(Database &db, QString *error)> newKey;
+    // Set when the program numbers the key of a new row: MAX+1 as the row
+    // starts, claimed as it is stored (claimNumber). Unset when the table
+    // fills the key itself.
+    std::optional<NumberedColumn> numberedKey;
 
     // Makes the editor of the list's current row (a child of the list window).
     std::function<RecordEditor *(ListWindow &list)> editor;

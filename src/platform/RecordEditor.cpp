@@ -38,10 +38,15 @@ void RecordEditor::store()
 {
     if (!m_binder->commit() || !validate())
         return;
-    if (!m_table.post()) {
-        storeFailed(m_table.lastError());
+    QString notice;
+    QString error;
+    const bool stored = m_numbered ? postNumbered(m_table, *m_numbered, &notice, &error) : m_table.post();
+    if (!stored) {
+        storeFailed(m_numbered ? error : m_table.lastError());
         return;
     }
+    if (!notice.isEmpty())
+        InfoUzenet(notice, this);
     accept();
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "datastore/Seged.h"
+
 #include <QDialog>
 #include <QPointer>
+
+#include <optional>
 
 class QPushButton;
 class QVBoxLayout;
@@ -31,6 +35,9 @@ public:
     QVBoxLayout *body() const { return m_body; }
     // The control that has the focus when the window shows.
     void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
+    // The row's `numbered` column is claimed as a new row is stored
+    // (claimNumber), and the user told of a number that had to change.
+    void setNumbered(const NumberedColumn &numbered) { m_numbered = numbered; }
 
     // "OK": writes the edits into the row, checks it, stores it; closes with
     // the OK result only when the store succeeded.
@@ -52,6 +59,7 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     QPointer<QWidget> m_initialFocus;
+    std::optional<NumberedColumn> m_numbered;
 };
 
 } // namespace lodrin

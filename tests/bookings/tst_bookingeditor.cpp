@@ -30,6 +30,7 @@ private slots:
     void nightsFromThePickers();
     void blankDatesOpenAsToday();
     void bookingNumberIsGlobalAndReused();
+    void bookingNumberTakenMeanwhile();
     void failedStoreKeepsEditorOpen_data();
     void failedStoreKeepsEditorOpen();
     void editorKeysAndColours();
@@ -189,6 +190,38 @@ void TestBookingEditor::bookingNumberIsGlobalAndReused()
     QCOMPARE(booker, QStringLiteral("Kiss Zoltán"));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM foglalas WHERE ugyfel = 1")).toInt(), 0);
     QCOMPARE(totals(1), qMakePair(50000.0, 5000.0));
+}
+
+// Another desk stores a booking under the number the editor shows: OK stores
+// this one under the next number, with its amounts in the place's totals,
+// and says so.
+void TestBookingEditor::bookingNumberTakenMeanwhile()
+{
+    Database otherDesk(test::uniqueConnectionName("masik"));
+    QString error;
+    QVERIFY2(otherDesk.open(m_store->db.address(), &error, Database::WarmUp::No), qPrintable(error));
+    QString shown;
+    QStringList boxes;
+    runList(1, [&](QDialog *) {
+        newBooking([&](QDialog *editor) {
+            shown = shownText(editor, QStringLiteral("foglalaz"));
+            QVERIFY(Query::exec(otherDesk, QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel) VALUES (44, 2)")));
+            retype(editor, QStringLiteral("ossz_dij"), QStringLiteral("10000"));
+            press(Qt::Key_Tab);
+            QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+            boxes = shownBoxes();
+        });
+        press(Qt::Key_Escape);
+    });
+    otherDesk.close();
+
+    QCOMPARE(shown, QStringLiteral("00044"));
+    QCOMPARE(boxes, QStringList{QStringLiteral("Info|Üzenet|A(z) 44 foglalási számot közben egy másik munkahely "
+                                               "kiadta; az új foglalás a(z) 45 foglalási számot kapta.")});
+    QCOMPARE(m_store->rows(QStringLiteral("SELECT foglalaz, ugyfel, ossz_dij FROM foglalas WHERE foglalaz >= 44 "
+                                          "ORDER BY foglalaz")),
+             (QStringList{QStringLiteral("44|2|<null>"), QStringLiteral("45|1|10000")}));
+    QCOMPARE(totals(1).first, 60000.0);
 }
 
 void TestBookingEditor::failedStoreKeepsEditorOpen_data()

@@ -12,6 +12,7 @@
 #include "datastore/Database.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Query.h"
+#include "datastore/Seged.h"
 #include "datastore/Table.h"
 #include "common/TestStore.h"
 
@@ -111,6 +112,7 @@ private slots:
     void everyConnectionFlushesItsCommits();
     void rolledBackUnitLeavesCursorsOnStoredRows_data();
     void rolledBackUnitLeavesCursorsOnStoredRows();
+    void bookingsAtOnePlaceFromTwoDesks();
 };
 
 void TestDurability::postIsOnDiskWhenItReturns()
@@ -282,6 +284,58 @@ void TestDurability::rolledBackUnitLeavesCursorsOnStoredRows()
     QCOMPARE(shown(bookings, "foglalas"), stored("foglalas", "foglalas", "WHERE ugyfel = 1 ORDER BY foglalas"));
     QCOMPARE(shown(allBookings, "foglalas"), stored("foglalas", "foglalas", "ORDER BY ugyfel, rowid"));
     QCOMPARE(places.value("ossz_dij").toDouble(), 5000.0);
+}
+
+// Two desks, each with the place read before the other stored, store a
+// booking at it, then one deletes a booking: the totals hold every booking,
+// the second new booking gets the next number, and each desk's cursors show
+// the totals as its own stores left them.
+void TestDurability::bookingsAtOnePlaceFromTwoDesks()
+{
+    TestStore store;
+    QVERIFY(store.exec(QStringList{
+        "INSERT INTO ugyfel (ugyfel, ugyfel_nev, sorszam, ossz_dij, ossz_jut) VALUES (1, 'Hegyi Lak', 1, 5000, 500)",
+        "INSERT INTO foglalas (foglalas, foglalaz, ugyfel, ossz_dij, ossz_jut) VALUES (1, 7, 1, 5000, 500)",
+    }));
+    Database other(lodrin::test::uniqueConnectionName("masik"));
+    QString error;
+    QVERIFY2(other.open(store.db.address(), &error, Database::WarmUp::No), qPrintable(error));
+
+    struct Desk
+    {
+        Table places;
+        Table bookings;
+        Desk(Database &db) : places(db, "ugyfel"), bookings(db, "foglalas") {}
+    };
+    Desk first(store.db), second(other);
+    const std::pair<Desk *, double> charges[] = {{&first, 30000.0}, {&second, 20000.0}};
+    for (const auto &[desk, charge] : charges) {
+        prepareBookings(desk->bookings, 1);
+        QVERIFY(desk->places.open() && desk->bookings.open());
+        QVERIFY(desk->places.locate("ugyfel", 1));
+        QCOMPARE(desk->places.value("ossz_dij").toDouble(), 5000.0);
+        const std::optional<int> number = KovetkezoFoglalaz(desk->places.database());
+        QVERIFY(number && desk->bookings.insert() && desk->bookings.setValue("foglalaz", *number)
+                && desk->bookings.setValue("ugyfel", 1) && desk->bookings.setValue("ossz_dij", charge)
+                && desk->bookings.setValue("ossz_jut", charge / 10));
+    }
+    QString notice;
+    QVERIFY2(storeBookingWithTotals(first.bookings, first.places, {}, &error, &notice), qPrintable(error));
+    QCOMPARE(notice, QString());
+    QVERIFY2(storeBookingWithTotals(second.bookings, second.places, {}, &error, &notice), qPrintable(error));
+    QCOMPARE(notice, QStringLiteral("A(z) 8 foglalási számot közben egy másik munkahely kiadta; "
+                                    "az új foglalás a(z) 9 foglalási számot kapta."));
+    QCOMPARE(store.rows("SELECT ossz_dij, ossz_jut FROM ugyfel"), QStringList{"55000|5500"});
+    QCOMPARE(first.places.value("ossz_dij").toDouble(), 35000.0);
+    QCOMPARE(second.places.value("ossz_dij").toDouble(), 55000.0);
+
+    QVERIFY(first.bookings.locate("foglalas", 1));
+    QVERIFY2(deleteBookingWithTotals(first.bookings, first.places, &error), qPrintable(error));
+    QCOMPARE(store.rows("SELECT ossz_dij, ossz_jut FROM ugyfel"), QStringList{"50000|5000"});
+    QCOMPARE(first.places.value("ossz_jut").toDouble(), 5000.0);
+    QCOMPARE(store.rows("SELECT foglalaz, ossz_dij FROM foglalas ORDER BY foglalaz"),
+             (QStringList{"8|30000", "9|20000"}));
+    other.close();
 }
 
 int main(int argc, char **argv)

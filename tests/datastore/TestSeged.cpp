@@ -5,6 +5,9 @@
 #include "common/TestStore.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using namespace lodrin;
 using lodrin::test::TestStore;
@@ -24,7 +27,35 @@ private slots:
     void nextNumberRefusesUnknownNames_data();
     void nextNumberRefusesUnknownNames();
     void nextBookingNumber();
+    void numberStoredMeanwhileIsReplaced_data();
+    void numberStoredMeanwhileIsReplaced();
+    void refusedStoreKeepsShownNumber();
+    void desksStoringAtOnceNeverShareANumber();
 };
+
+namespace {
+
+const NumberedColumn kNumbered{QStringLiteral("ugyfel"), QStringLiteral("sorszam"), QStringLiteral("sorszámot"),
+                               QStringLiteral("az új szálláshely")};
+
+// A second desk on the same store.
+std::unique_ptr<Database> otherDesk(const Database &db)
+{
+    auto desk = std::make_unique<Database>(lodrin::test::uniqueConnectionName("masik"));
+    QString error;
+    if (!desk->open(db.address(), &error, Database::WarmUp::No))
+        qWarning("second desk: %s", qPrintable(error));
+    return desk;
+}
+
+// Starts a new row of `table` showing MAX+1 of the column, as the windows do.
+bool startNumbered(Table &table, const NumberedColumn &numbered)
+{
+    const std::optional<int> next = KovetkezoAzon(table.database(), numbered.table, numbered.column);
+    return next && table.insert() && table.setValue(numbered.column, *next);
+}
+
+} // namespace
 
 void TestSeged::nullConversions_data()
 {
@@ -180,6 +211,130 @@ void TestSeged::nextBookingNumber()
     // Over all places, not only one.
     QVERIFY(store.exec("DELETE FROM foglalas WHERE ugyfel = 1"));
     QCOMPARE(KovetkezoFoglalaz(store.db), std::optional<int>(6));
+}
+
+void TestSeged::numberStoredMeanwhileIsReplaced_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+
+    QTest::newRow("place number") << "ugyfel" << "sorszam";
+    QTest::newRow("booking number") << "foglalas" << "foglalaz";
+    QTest::newRow("code list key") << "tipus" << "tipus";
+}
+
+// Two desks start a new row each, both shown the same number: both are
+// stored, the second under the next number with a word to its user. A row
+// being edited keeps its number, taken as it is.
+void TestSeged::numberStoredMeanwhileIsReplaced()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    const NumberedColumn numbered{table, column, QStringLiteral("számot"), QStringLiteral("az új sor")};
+
+    TestStore store;
+    QVERIFY(store.insert(table, {{column, 3}}) > 0);
+    const std::unique_ptr<Database> other = otherDesk(store.db);
+    QVERIFY(other->isOpen());
+    Table first(store.db, table);
+    Table second(*other, table);
+    QVERIFY(first.open() && second.open());
+    QVERIFY(startNumbered(first, numbered));
+    QVERIFY(startNumbered(second, numbered));
+    QCOMPARE(second.value(column).toInt(), 4);
+
+    QString notice, error;
+    QVERIFY2(postNumbered(first, numbered, &notice, &error), qPrintable(error));
+    QCOMPARE(notice, QString());
+    QVERIFY2(postNumbered(second, numbered, &notice, &error), qPrintable(error));
+    QCOMPARE(notice, QStringLiteral("A(z) 4 számot közben egy másik munkahely kiadta; az új sor a(z) 5 számot kapta."));
+    QCOMPARE(second.value(column).toInt(), 5);
+
+    QVERIFY(second.locate(column, 3));
+    QVERIFY(second.edit() && second.setValue(column, 3));
+    QVERIFY2(postNumbered(second, numbered, &notice, &error), qPrintable(error));
+    QCOMPARE(notice, QString());
+    QCOMPARE(store.rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(column, table)),
+             (QStringList{"3", "4", "5"}));
+    other->close();
+}
+
+// A store refused after the number was replaced leaves the row pending with
+// the number its user was shown; the next OK claims again.
+void TestSeged::refusedStoreKeepsShownNumber()
+{
+    TestStore store;
+    Table places(store.db, "ugyfel");
+    QVERIFY(places.open());
+    QVERIFY(startNumbered(places, kNumbered));
+    QVERIFY(places.setValue("ugyfel_nev", "Tiltott"));
+    QVERIFY(store.insert("ugyfel", {{"sorszam", 1}, {"ugyfel_nev", "Másik"}}) > 0);
+    if (TestStore::onServer())
+        QVERIFY(store.exec({"CREATE FUNCTION tilt() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE 'tiltott név'; END$$",
+                            "CREATE TRIGGER tilt BEFORE INSERT ON ugyfel FOR EACH ROW WHEN (NEW.ugyfel_nev = 'Tiltott') "
+                            "EXECUTE FUNCTION tilt()"}));
+    else
+        QVERIFY(store.exec("CREATE TRIGGER tilt BEFORE INSERT ON ugyfel WHEN NEW.ugyfel_nev = 'Tiltott' "
+                           "BEGIN SELECT RAISE(ABORT, 'tiltott név'); END"));
+
+    QString notice, error;
+    QVERIFY(!postNumbered(places, kNumbered, &notice, &error));
+    QVERIFY2(error.contains(QStringLiteral("tiltott név")), qPrintable(error));
+    QCOMPARE(notice, QString());
+    QCOMPARE(places.state(), Dataset::State::Insert);
+    QCOMPARE(places.value("sorszam").toInt(), 1);
+    QCOMPARE(places.value("ugyfel_nev").toString(), QStringLiteral("Tiltott"));
+
+    QVERIFY(places.setValue("ugyfel_nev", "Javított"));
+    QVERIFY2(postNumbered(places, kNumbered, &notice, &error), qPrintable(error));
+    QVERIFY(notice.contains(QStringLiteral("a(z) 2 sorszámot kapta")));
+    QCOMPARE(store.rows("SELECT sorszam, ugyfel_nev FROM ugyfel ORDER BY sorszam"),
+             (QStringList{QStringLiteral("1|Másik"), QStringLiteral("2|Javított")}));
+}
+
+// Desks storing new places at the same moment, each on its own connection
+// and thread: every place is stored, each under a number of its own.
+void TestSeged::desksStoringAtOnceNeverShareANumber()
+{
+    TestStore store;
+    constexpr int kDesks = 3;
+    constexpr int kPlacesEach = 15;
+    QStringList failures[kDesks];
+    std::unique_ptr<QThread> desks[kDesks];
+    for (int d = 0; d < kDesks; ++d) {
+        desks[d].reset(QThread::create([&store, &failures, d] {
+            Database db(lodrin::test::uniqueConnectionName("asztal"));
+            QString error;
+            if (!db.open(store.db.address(), &error, Database::WarmUp::No)) {
+                failures[d].append(error);
+                return;
+            }
+            {
+                Table places(db, "ugyfel");
+                if (!places.open())
+                    failures[d].append(places.lastError());
+                for (int i = 0; i < kPlacesEach && failures[d].isEmpty(); ++i) {
+                    QString notice;
+                    if (!startNumbered(places, kNumbered)
+                        || !places.setValue("ugyfel_nev", QStringLiteral("%1/%2").arg(d).arg(i))
+                        || !postNumbered(places, kNumbered, &notice, &error))
+                        failures[d].append(error.isEmpty() ? places.lastError() : error);
+                }
+            }
+            db.close();
+        }));
+    }
+    for (auto &desk : desks)
+        desk->start();
+    for (auto &desk : desks)
+        QVERIFY(desk->wait(120000));
+    for (const QStringList &failed : failures)
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join('\n')));
+
+    QStringList expected;
+    for (int n = 1; n <= kDesks * kPlacesEach; ++n)
+        expected.append(QString::number(n));
+    QCOMPARE(store.rows("SELECT sorszam FROM ugyfel ORDER BY sorszam"), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSeged)

@@ -87,6 +87,7 @@ private slots:
     void findBoxLocatesByPrefix();
     void refusedStoreKeepsEditorOpen_data();
     void refusedStoreKeepsEditorOpen();
+    void numberTakenMeanwhileIsReplaced();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void editChangesCurrentRow_data();
@@ -391,39 +392,30 @@ void TestCodeLists::findBoxLocatesByPrefix()
 void TestCodeLists::refusedStoreKeepsEditorOpen_data()
 {
     QTest::addColumn<int>("member");
-    QTest::addColumn<bool>("duplicateKey");
     QTest::addColumn<QString>("engineText");
     for (int i = 0; i < 3; ++i)
-        QTest::addRow("%s refused name", qPrintable(kMembers[i].table)) << i << false << QStringLiteral("tiltott név");
-    QTest::newRow("tipus number taken meanwhile") << 0 << true << QStringLiteral("UNIQUE constraint failed");
+        QTest::addRow("%s refused name", qPrintable(kMembers[i].table)) << i << QStringLiteral("tiltott név");
 }
 
 void TestCodeLists::refusedStoreKeepsEditorOpen()
 {
     QFETCH(int, member);
-    QFETCH(bool, duplicateKey);
     QFETCH(QString, engineText);
     const Member &m = kMembers[member];
 
-    if (!duplicateKey)
-        QVERIFY(m_store->exec(QStringLiteral("CREATE TRIGGER tiltas BEFORE INSERT ON %1 WHEN NEW.%2 = 'Tiltott' "
-                                             "BEGIN SELECT RAISE(ABORT, 'tiltott név'); END")
-                                  .arg(m.table, m.nameField)));
+    QVERIFY(m_store->exec(QStringLiteral("CREATE TRIGGER tiltas BEFORE INSERT ON %1 WHEN NEW.%2 = 'Tiltott' "
+                                         "BEGIN SELECT RAISE(ABORT, 'tiltott név'); END")
+                              .arg(m.table, m.nameField)));
 
     bool openAfterRefusal = false, pendingAfterRefusal = false, closedAfterFix = false;
     QStringList boxes;
     driveModal([&](QDialog *list) {
         driveModal([&](QDialog *editor) {
-            // Another copy of the program took the number in the meantime.
-            if (duplicateKey)
-                QVERIFY(m_store->exec(QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (10, 'Másik')")));
             type(QStringLiteral("Tiltott"));
             QTest::mouseClick(button(editor, "btnOK"), Qt::LeftButton);
             openAfterRefusal = editor->isVisible();
             boxes = shownBoxes();
             pendingAfterRefusal = listOf(list)->table().state() == Dataset::State::Insert;
-            if (duplicateKey)
-                return;
             QTest::mouseClick(nameEdit(editor, m), Qt::LeftButton);
             retypeFocused(QStringLiteral("Javított"));
             QTest::mouseClick(button(editor, "btnOK"), Qt::LeftButton);
@@ -441,10 +433,42 @@ void TestCodeLists::refusedStoreKeepsEditorOpen()
              qPrintable(boxes.first()));
     QVERIFY2(boxes.first().contains(engineText), qPrintable(boxes.first()));
     QVERIFY(!storedNames(m).contains(QStringLiteral("Tiltott")));
-    if (!duplicateKey) {
-        QVERIFY(closedAfterFix);
-        QVERIFY(storedNames(m).contains(QStringLiteral("Javított")));
-    }
+    QVERIFY(closedAfterFix);
+    QVERIFY(storedNames(m).contains(QStringLiteral("Javított")));
+}
+
+// Another desk stores a type under the number the editor shows: OK stores the
+// new type under the next number and says so; the other desk's row stays.
+void TestCodeLists::numberTakenMeanwhileIsReplaced()
+{
+    Database otherDesk(test::uniqueConnectionName("masik"));
+    QString error;
+    QVERIFY2(otherDesk.open(m_store->db.address(), &error, Database::WarmUp::No), qPrintable(error));
+
+    QVariant shownKey;
+    bool closed = false;
+    QStringList boxes;
+    driveModal([&](QDialog *list) {
+        driveModal([&](QDialog *editor) {
+            shownKey = listOf(list)->table().value(QStringLiteral("tipus"));
+            QVERIFY(Query::exec(otherDesk, QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (10, 'Másik')")));
+            type(QStringLiteral("Panzió"));
+            QTest::mouseClick(button(editor, "btnOK"), Qt::LeftButton);
+            closed = !editor->isVisible();
+            boxes = shownBoxes();
+        });
+        press(Qt::Key_Insert);
+        press(Qt::Key_Escape);
+    });
+    openList(kMembers[0], -1, false);
+    otherDesk.close();
+
+    QCOMPARE(shownKey.toInt(), 10);
+    QVERIFY(closed);
+    QCOMPARE(boxes, QStringList{QStringLiteral(
+                        "Info|Üzenet|A(z) 10 azonosítót közben egy másik munkahely kiadta; az új sor a(z) 11 azonosítót kapta.")});
+    QCOMPARE(m_store->rows(QStringLiteral("SELECT tipus, tipus_nev FROM tipus WHERE tipus >= 10 ORDER BY tipus")),
+             (QStringList{QStringLiteral("10|Másik"), QStringLiteral("11|Panzió")}));
 }
 
 void TestCodeLists::deleteAsksFirst_data()

@@ -142,6 +142,34 @@ private slots:
         QCOMPARE(number, 2);
     }
 
+    // Another desk stores a place under the number the new one shows: OK
+    // stores the new place under the next number and says so.
+    void newPlaceNumberTakenMeanwhile()
+    {
+        QVERIFY(m_store->exec(places({{QStringLiteral("Alma"), QStringLiteral("I")}})));
+        open();
+        Database otherDesk(test::uniqueConnectionName("masik"));
+        QString error;
+        QVERIFY2(otherDesk.open(m_store->db.address(), &error, Database::WarmUp::No), qPrintable(error));
+        int shown = 0;
+        test::whenModal([&](QWidget *editor) {
+            shown = tbl().value(QStringLiteral("sorszam")).toInt();
+            QVERIFY(Query::exec(otherDesk, QStringLiteral("INSERT INTO ugyfel (ugyfel_nev, sorszam) VALUES ('Másik', 2)")));
+            QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("ugyfel_nev")), "Napfeny Panzio");
+            QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        test::trigger(m_window.get(), QStringLiteral("aUj"));
+        otherDesk.close();
+        QCOMPARE(shown, 2);
+        QCOMPARE(test::shownBoxes(),
+                 QStringList{QStringLiteral("Info|Üzenet|A(z) 2 sorszámot közben egy másik munkahely kiadta; "
+                                            "az új szálláshely a(z) 3 sorszámot kapta.")});
+        QCOMPARE(tbl().value(QStringLiteral("ugyfel_nev")).toString(), QStringLiteral("Napfeny Panzio"));
+        QCOMPARE(tbl().value(QStringLiteral("sorszam")).toInt(), 3);
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT sorszam, ugyfel_nev FROM ugyfel ORDER BY sorszam")),
+                 (QStringList{QStringLiteral("1|Alma"), QStringLiteral("2|Másik"), QStringLiteral("3|Napfeny Panzio")}));
+    }
+
     void failedStoreKeepsTheTypingUntilGivenUp()
     {
         QVERIFY(m_store->exec(QStringLiteral("CREATE TRIGGER tilt BEFORE INSERT ON ugyfel WHEN NEW.ugyfel_nev = 'Tiltott' "
