@@ -25,6 +25,14 @@ void print(const QString &text)
     std::fflush(stdout);
 }
 
+QString withSpaces(qint64 n)
+{
+    QString s = QString::number(n);
+    for (qsizetype at = s.size() - 3; at > 0; at -= 3)
+        s.insert(at, QLatin1Char(' '));
+    return s;
+}
+
 QString verdict(bool ok)
 {
     return ok ? QStringLiteral("OK") : QStringLiteral("MISS");

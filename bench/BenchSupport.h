@@ -21,6 +21,9 @@ namespace lodrin::bench {
 
 void print(const QString &text);
 
+// A count with its thousands apart: "1 000 000".
+QString withSpaces(qint64 n);
+
 // "OK" or "MISS" after a figure and its target.
 QString verdict(bool ok);
 

@@ -48,6 +48,7 @@
 using namespace lodrin;
 using bench::print;
 using bench::statusMb;
+using bench::withSpaces;
 
 namespace {
 
@@ -438,14 +439,6 @@ void printTable(const QList<Row> &rows)
         line({r.name, fmt(r.ours.warm), fmt(r.ours.cold), fmt(r.capi.warm), fmt(r.capi.cold),
               ratio(r.ours.warm, r.capi.warm), ratio(r.ours.cold, r.capi.cold), fmt(r.shell),
               QLatin1Char(' ') + goalsOf(r)});
-}
-
-QString withSpaces(qint64 n)
-{
-    QString s = QString::number(n);
-    for (int i = int(s.size()) - 3; i > 0; i -= 3)
-        s.insert(i, QLatin1Char(' '));
-    return s;
 }
 
 // ---------------------------------------------------------------------------

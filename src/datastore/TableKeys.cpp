@@ -75,7 +75,7 @@ bool TableKeys::ensureAvailable(int index)
 bool TableKeys::ensurePositionKnown()
 {
     while (m_keys.isDetached()) {
-        if (!readPrefix(0)) {
+        if (!readPrefix(-1, 0)) {
             reportFailure(readFailure());
             return false;
         }
@@ -113,7 +113,7 @@ bool TableKeys::readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announc
     return true;
 }
 
-bool TableKeys::readPrefix(int budgetMs)
+bool TableKeys::readPrefix(qint64 limit, int budgetMs)
 {
     KeyReader reads(m_views.engine(), m_sql, m_keys);
     std::vector<qint64> &prefix = m_keys.prefix();
@@ -123,7 +123,7 @@ bool TableKeys::readPrefix(int budgetMs)
         return fail(reads.lastError());
     const size_t before = prefix.size();
     bool end = false;
-    if (!reads.readRun(run, -1, budgetMs, m_keys.front(), &prefix, &end, qint64(prefix.size())))
+    if (!reads.readRun(run, limit, budgetMs, m_keys.front(), &prefix, &end, qint64(prefix.size())))
         return fail(reads.lastError());
     const auto it = std::find(prefix.begin() + qsizetype(before), prefix.end(), m_keys.front());
     if (it != prefix.end()) {
@@ -250,7 +250,11 @@ void TableKeys::readNextSlice()
     m_keys.freeLater();
     if (!m_views.wantsKeys() || isComplete())
         return;
-    if (!(m_keys.isDetached() ? readPrefix(kSliceMs) : readKeys(-1, kSliceMs, 0, true))) {
+    const StoreEngine *engine = m_views.engine();
+    const bool server = engine && engine->dialect() == SqlDialect::PostgreSQL;
+    const qint64 limit = server ? kServerSliceKeys : -1;
+    const int budgetMs = server ? 0 : kSliceMs;
+    if (!(m_keys.isDetached() ? readPrefix(limit, budgetMs) : readKeys(limit, budgetMs, 0, true))) {
         // A refresh reads the key set again.
         reportFailure(readFailure());
         return;

@@ -56,6 +56,10 @@ public:
     static constexpr int kFirstKeys = 256;
     // How long one slice of the key set may hold the event loop.
     static constexpr int kSliceMs = 8;
+    // A server sends a statement's whole result before its first row can be
+    // read, so a slice stopped by the clock would fetch every key left each
+    // time: there a slice asks for this many keys instead.
+    static constexpr int kServerSliceKeys = 2048;
 
     TableKeys(KeyViews &views, const TableStatements &sql, RowPages &pages);
 
@@ -112,7 +116,7 @@ private:
     bool fail(const QString &message);
     void reportFailure(const QString &what);
     bool readKeys(qint64 limit, int budgetMs, qint64 stopAt, bool announce);
-    bool readPrefix(int budgetMs);
+    bool readPrefix(qint64 limit, int budgetMs);
     void attachWindow(int start, bool prefixAtEnd);
     void readNextSlice();
     void finishReading();
