@@ -509,7 +509,8 @@ std::optional<QList<Row>> runSize(const QString &admin, int places)
     if (!floor.ok())
         return std::nullopt;
     print(QStringLiteral("%1: %2 places, %3 bookings\n")
-              .arg(*connection, withSpaces(floor.value(QStringLiteral("SELECT count(*) FROM ugyfel")).toLongLong()),
+              .arg(floor.value(QStringLiteral("SELECT current_database()")),
+                   withSpaces(floor.value(QStringLiteral("SELECT count(*) FROM ugyfel")).toLongLong()),
                    withSpaces(floor.value(QStringLiteral("SELECT count(*) FROM foglalas")).toLongLong())));
     Ours ours(StoreAddress{SqlDialect::PostgreSQL, bench::storeFolder(places), *connection});
     if (!ours.db.isOpen())
