@@ -230,10 +230,8 @@ void TestBookingEditor::failedStoreKeepsEditorOpen_data()
     QTest::addColumn<bool>("isNew");
     QTest::addColumn<Totals>("finalTotals");
 
-    const QString placeRefused = QStringLiteral(
-        "CREATE TRIGGER zar BEFORE UPDATE ON ugyfel BEGIN SELECT RAISE(ABORT, 'zárolt sor'); END");
-    const QString bookingRefused = QStringLiteral(
-        "CREATE TRIGGER zar BEFORE INSERT ON foglalas BEGIN SELECT RAISE(ABORT, 'zárolt sor'); END");
+    const QString placeRefused = QStringLiteral("BEFORE UPDATE ON ugyfel");
+    const QString bookingRefused = QStringLiteral("BEFORE INSERT ON foglalas");
     // The new booking: 20 000 at 7.5 % = 1 500; the edited one goes from 12 345 to 20 000.
     QTest::newRow("place refused, new booking") << placeRefused << true << qMakePair(34345.0, 2625.875);
     QTest::newRow("booking refused, new booking") << bookingRefused << true << qMakePair(34345.0, 2625.875);
@@ -246,7 +244,7 @@ void TestBookingEditor::failedStoreKeepsEditorOpen()
     QFETCH(bool, isNew);
     QFETCH(Totals, finalTotals);
 
-    QVERIFY(m_store->exec(trigger));
+    QVERIFY(m_store->refuse(trigger));
     const QStringList bookingsBefore = dump(QStringLiteral("foglalas"));
     const QStringList placesBefore = dump(QStringLiteral("ugyfel"));
 

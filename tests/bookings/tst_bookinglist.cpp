@@ -215,8 +215,7 @@ void TestBookingList::emptyListEditsAndDeletesNothing()
 
 void TestBookingList::failedDeleteChangesNothing()
 {
-    QVERIFY(m_store->exec(QStringLiteral(
-        "CREATE TRIGGER zar BEFORE DELETE ON foglalas BEGIN SELECT RAISE(ABORT, 'zárolt sor'); END")));
+    QVERIFY(m_store->refuse(QStringLiteral("BEFORE DELETE ON foglalas")));
     const QStringList bookingsBefore = dump(QStringLiteral("foglalas"));
     const QStringList placesBefore = dump(QStringLiteral("ugyfel"));
     QStringList boxes;

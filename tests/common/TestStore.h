@@ -128,6 +128,16 @@ public:
         return false;
     }
 
+    // From now on the store refuses, with "zárolt sor", what `timing` names
+    // ("BEFORE INSERT ON foglalas"): a trigger in each engine's own words.
+    bool refuse(const QString &timing)
+    {
+        if (onServer())
+            return exec(QStringList{"CREATE FUNCTION zar() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE 'zárolt sor'; END$$",
+                                    "CREATE TRIGGER zar " + timing + " FOR EACH ROW EXECUTE FUNCTION zar()"});
+        return exec("CREATE TRIGGER zar " + timing + " BEGIN SELECT RAISE(ABORT, 'zárolt sor'); END");
+    }
+
     // Runs the statements in order, up to the first that fails.
     bool exec(const QStringList &statements)
     {

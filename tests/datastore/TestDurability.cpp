@@ -256,11 +256,7 @@ void TestDurability::rolledBackUnitLeavesCursorsOnStoredRows()
     for (Table *cursor : {&places, &otherPlaces, &bookings, &allBookings})
         QVERIFY2(cursor->open(), qPrintable(cursor->lastError()));
     QVERIFY(places.locate("ugyfel", 1));
-    if (TestStore::onServer())
-        QVERIFY(store.exec({"CREATE FUNCTION zar() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE 'zárolt sor'; END$$",
-                            "CREATE TRIGGER zar " + trigger + " FOR EACH ROW EXECUTE FUNCTION zar()"}));
-    else
-        QVERIFY(store.exec("CREATE TRIGGER zar " + trigger + " BEGIN SELECT RAISE(ABORT, 'zárolt sor'); END"));
+    QVERIFY(store.refuse(trigger));
 
     QString error;
     if (storing) {

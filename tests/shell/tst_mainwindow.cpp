@@ -296,6 +296,7 @@ private slots:
     // wait for the lock; a quick search that cannot read says so.
     void unreadPlaceIsUnreadEverywhereAndToldOnce()
     {
+        LODRIN_SQLITE_ONLY();
         QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("I")},
                                       {QStringLiteral("C"), QStringLiteral("I")}})));
         QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET cim_varos = 'Eger', cim_cim = 'Fő utca 1.', "
