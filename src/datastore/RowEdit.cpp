@@ -63,12 +63,17 @@ QVector<int> RowEdit::set(QSqlDatabase connection, int i, const QVariant &value)
             changed.append(k);
         }
     }
+    recalculate(&changed);
+    return changed;
+}
+
+void RowEdit::recalculate(QVector<int> *changed)
+{
     const QVector<QVariant> before = m_values;
     m_calculate(m_values);
     for (int k = 0; k < m_fields.size(); ++k)
         if (m_fields.at(k).kind == Field::Kind::Calculated && !sameValue(before.at(k), m_values.at(k)))
-            changed.append(k);
-    return changed;
+            changed->append(k);
 }
 
 bool RowEdit::isModified() const
@@ -148,12 +153,7 @@ QVector<int> RowEdit::rebase(const QVector<QVariant> &stored, QVector<int> *both
         }
     }
     m_original = stored;
-    // Lookups and calculated fields follow the values taken over.
-    const QVector<QVariant> before = m_values;
-    m_calculate(m_values);
-    for (int k = 0; k < m_fields.size(); ++k)
-        if (m_fields.at(k).kind == Field::Kind::Calculated && !sameValue(before.at(k), m_values.at(k)))
-            changed.append(k);
+    recalculate(&changed);
     return changed;
 }
 

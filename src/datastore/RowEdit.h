@@ -59,6 +59,8 @@ public:
     static bool removeAll(QSqlDatabase connection, const TableStatements &sql, QString *error);
 
 private:
+    // Fills in the calculated fields; those whose values changed go to `changed`.
+    void recalculate(QVector<int> *changed);
     // The values of the data fields as stored, by lower-case column.
     QHash<QString, QVariant> storedValues(const QVector<QVariant> &values) const;
 
