@@ -13,11 +13,11 @@
 // connection, on both sides. Warm: the median of five runs after one untimed
 // run. --plans prints SQLite's plan of every statement of the C API column.
 
+#include "BenchRegister.h"
 #include "BenchSupport.h"
 #include "bookings/BookingStore.h"
 #include "datastore/Database.h"
 #include "demodata/DemoData.h"
-#include "places/PlacesTable.h"
 #include "datastore/Seged.h"
 #include "datastore/SortKey.h"
 #include "datastore/Table.h"
@@ -206,24 +206,13 @@ struct Ours
     std::unique_ptr<Table> otherPlaces; // a second window over the places
 };
 
-// Rows the cursor can show now, without waiting for the rest of its key set.
-int rowsReady(const Table &t)
-{
-    return t.availableCount();
-}
-
 // Lets the cursor finish reading its key set, as the event loop does.
 void awaitKeySet(Table &t)
 {
     g_sink = g_sink + t.recordCount();
 }
 
-const QStringList kPlaceGrid = [] {
-    QStringList fields;
-    for (const RegisterColumn &c : registerColumns())
-        fields.append(c.field);
-    return fields;
-}();
+const QStringList &kPlaceGrid = bench::placeGrid();
 const QStringList kBookingGrid = {"foglalaz",    "dat_tol",         "dat_ig",         "nap",
                                   "foglalo_nev", "letszam_felnott", "letszam_gyerek", "fizmod_nev",
                                   "jutalek",     "ossz_dij",        "ossz_jut"};
@@ -239,31 +228,16 @@ const QString kBookingColumns = QStringLiteral(
     "letszam_gyerek, (SELECT l.fizmod_nev FROM fizmod l WHERE l.fizmod = foglalas.fizmod LIMIT 1), jutalek, "
     "ossz_dij, ossz_jut FROM foglalas");
 
-// What a grid shows: its columns of the rows from `from`, one screen, as far
-// as the cursor has them now.
+// What a grid shows: its columns of the rows from `from`, one screen.
 void readScreen(Table &t, int from, const QStringList &grid = kPlaceGrid)
 {
-    QList<int> columns;
-    for (const QString &name : grid)
-        columns.append(t.fieldIndex(name));
-    qint64 n = 0;
-    const int end = std::min(rowsReady(t), from + kScreenRows);
-    for (int r = std::max(0, from); r < end; ++r)
-        for (int c : std::as_const(columns))
-            n += t.displayTextAt(r, c).size();
-    g_sink = g_sink + n;
+    g_sink = g_sink + bench::readScreen(t, from, kScreenRows, grid);
 }
 
 // The register as the main window opens it.
 std::unique_ptr<Table> openRegister(Database &db, const QString &order)
 {
-    auto t = std::make_unique<Table>(db, QStringLiteral("ugyfel"));
-    setUpPlacesTable(*t);
-    t->showRows(kScreenRows);
-    t->setOrderFields({order});
-    if (!t->open())
-        print(QStringLiteral("  open failed: %1\n").arg(t->lastError()));
-    return t;
+    return bench::openRegister(db, order, kScreenRows);
 }
 
 struct Order

@@ -16,13 +16,13 @@
 // open across the runs: the server has the pages in its cache, and both
 // sides have their statements prepared on the server.
 
+#include "BenchRegister.h"
 #include "BenchSupport.h"
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
 #include "datastore/SortKey.h"
 #include "datastore/StoreCopy.h"
 #include "datastore/Table.h"
-#include "places/PlacesTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -151,36 +151,15 @@ void awaitKeySet(Table &t)
     g_sink = g_sink + t.recordCount();
 }
 
-const QStringList kPlaceGrid = [] {
-    QStringList fields;
-    for (const RegisterColumn &c : registerColumns())
-        fields.append(c.field);
-    return fields;
-}();
-
 // The grid's columns of one screen from row `from`, as far as the cursor has them now.
 void readScreen(Table &t, int from)
 {
-    QList<int> columns;
-    for (const QString &name : kPlaceGrid)
-        columns.append(t.fieldIndex(name));
-    qint64 n = 0;
-    const int end = std::min(t.availableCount(), from + kScreenRows);
-    for (int r = std::max(0, from); r < end; ++r)
-        for (int c : std::as_const(columns))
-            n += t.displayTextAt(r, c).size();
-    g_sink = g_sink + n;
+    g_sink = g_sink + bench::readScreen(t, from, kScreenRows, bench::placeGrid());
 }
 
 std::unique_ptr<Table> openRegister(Database &db, const QString &order)
 {
-    auto t = std::make_unique<Table>(db, QStringLiteral("ugyfel"));
-    setUpPlacesTable(*t);
-    t->showRows(kScreenRows);
-    t->setOrderFields({order});
-    if (!t->open())
-        print(QStringLiteral("  open failed: %1\n").arg(t->lastError()));
-    return t;
+    return bench::openRegister(db, order, kScreenRows);
 }
 
 // ---------------------------------------------------------------------------
@@ -512,7 +491,7 @@ std::optional<QList<Row>> runSize(const QString &admin, int places)
               .arg(floor.value(QStringLiteral("SELECT current_database()")),
                    withSpaces(floor.value(QStringLiteral("SELECT count(*) FROM ugyfel")).toLongLong()),
                    withSpaces(floor.value(QStringLiteral("SELECT count(*) FROM foglalas")).toLongLong())));
-    Ours ours(StoreAddress{SqlDialect::PostgreSQL, bench::storeFolder(places), *connection});
+    Ours ours(StoreAddress::server(bench::storeFolder(places), *connection));
     if (!ours.db.isOpen())
         return std::nullopt;
     QList<Row> rows;
