@@ -102,12 +102,16 @@ bool PagedQuery::open()
     QStringList engineNames;
     for (int i = 0; i < columns; ++i)
         engineNames.append(m_stmt->columnName(i));
-    const QStringList names = uniqueColumnNames(engineNames);
+    m_columns = shownColumns(engineNames, m_sql);
+    QStringList shownNames;
+    for (int column : std::as_const(m_columns))
+        shownNames.append(engineNames.at(column));
+    const QStringList names = uniqueColumnNames(shownNames);
     QVector<Field> fields;
-    for (int i = 0; i < columns; ++i) {
+    for (int i = 0; i < m_columns.size(); ++i) {
         Field f;
         f.name = names.at(i);
-        f.type = resultColumnType(engineNames.at(i), engineType(m_stmt->declaredType(i)));
+        f.type = resultColumnType(shownNames.at(i), engineType(m_stmt->declaredType(m_columns.at(i))));
         fields.append(f);
     }
     setFields(fields);
@@ -261,7 +265,7 @@ const PagedQuery::Page *PagedQuery::page(int number)
         while (rows.size() < kPageRows && (more = m_stmt->step())) {
             QVector<QVariant> row(columns);
             for (int i = 0; i < columns; ++i)
-                row[i] = format::fromStorage(m_fields.at(i).type, m_stmt->variant(i));
+                row[i] = format::fromStorage(m_fields.at(i).type, m_stmt->variant(m_columns.at(i)));
             applyCalculated(row);
             rows.append(std::move(row));
             ++m_stmtRow;

@@ -85,6 +85,7 @@ private:
     Database &m_db;
     QString m_sql;
     std::unique_ptr<Statement::Prepared> m_stmt;
+    QList<int> m_columns; // the statement's column behind each field
     int m_stmtRow = 0; // the row the next step returns
     int m_available = 0;
     int m_count = -1;

@@ -99,16 +99,21 @@ bool Query::open()
     if (!prepareAndExec(q, m_sql, m_params, &error))
         return fail(error);
     const QSqlRecord rec = q.record();
-    QStringList names;
+    QStringList engineNames;
     for (int i = 0; i < rec.count(); ++i)
-        names.append(rec.fieldName(i));
+        engineNames.append(rec.fieldName(i));
+    const QList<int> shown = shownColumns(engineNames, m_sql);
+    QStringList names;
+    for (int column : shown)
+        names.append(engineNames.at(column));
     names = uniqueColumnNames(names);
     QVector<Field> fields;
-    for (int i = 0; i < rec.count(); ++i) {
+    for (int i = 0; i < shown.size(); ++i) {
         Field f;
         f.name = names.at(i);
         const QString key = f.name.toLower();
-        f.type = m_types.contains(key) ? m_types.value(key) : resultColumnType(rec.fieldName(i), engineType(rec.field(i)));
+        f.type = m_types.contains(key) ? m_types.value(key)
+                                       : resultColumnType(engineNames.at(shown.at(i)), engineType(rec.field(shown.at(i))));
         f.displayFormat = m_formats.value(key);
         f.label = m_labels.value(key);
         fields.append(f);
@@ -117,7 +122,7 @@ bool Query::open()
     while (q.next()) {
         QVector<QVariant> row(fields.size());
         for (int i = 0; i < fields.size(); ++i)
-            row[i] = format::fromStorage(fields.at(i).type, q.value(i));
+            row[i] = format::fromStorage(fields.at(i).type, q.value(shown.at(i)));
         m_rows.append(row);
     }
     setState(State::Browse);

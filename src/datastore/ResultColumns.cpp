@@ -1,10 +1,24 @@
 #include "datastore/ResultColumns.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <optional>
 
 namespace lodrin {
+
+QList<int> shownColumns(const QStringList &names, const QString &sql)
+{
+    static const QRegularExpression named(QStringLiteral("\\browid\\b"), QRegularExpression::CaseInsensitiveOption);
+    const bool rowIdAsked = named.match(sql).hasMatch();
+    QList<int> shown;
+    shown.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        if (rowIdAsked || names.at(i).compare(QLatin1String("rowid"), Qt::CaseInsensitive) != 0)
+            shown.append(i);
+    }
+    return shown;
+}
 
 QStringList uniqueColumnNames(const QStringList &names)
 {

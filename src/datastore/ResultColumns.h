@@ -18,4 +18,10 @@ QStringList uniqueColumnNames(const QStringList &names);
 // from the engine as text), otherwise what the engine says.
 FieldType resultColumnType(const QString &name, FieldType fromEngine);
 
+// Which of a result's columns (by position) a user sees. On the server every
+// table has a `rowid` column of its own, which a `*` brings along; it is left
+// out unless the statement names it, just as SQLite shows its row id only
+// when asked for by name.
+QList<int> shownColumns(const QStringList &names, const QString &sql);
+
 } // namespace lodrin

@@ -264,7 +264,7 @@ void TestBookingEditor::failedStoreKeepsEditorOpen()
         commissionShown = shownText(editor, QStringLiteral("ossz_jut"));
         placeCursorCharge = m_places->displayText(QStringLiteral("ossz_dij"));
         // Put right, the same typing stores once.
-        QVERIFY(m_store->exec(QStringLiteral("DROP TRIGGER zar")));
+        QVERIFY(m_store->allow(trigger.section(QLatin1Char(' '), -1)));
         QTest::mouseClick(ok, Qt::LeftButton);
         closedAfterRetry = !editor->isVisible();
     };

@@ -56,6 +56,41 @@ private slots:
         }
     }
 
+    // A `*` shows the tables' own columns on either engine (the server's
+    // rowid column stays out of sight); a row id asked for by name is shown.
+    void starShowsTheCataloguesColumns()
+    {
+        TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.exec(QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (4, 'Panzió')")));
+        QStringList catalogue;
+        for (const ColumnDef &c : schema::table(QStringLiteral("tipus"))->columns)
+            catalogue.append(c.name);
+        const QList<QPair<QString, QStringList>> cases = {
+            {QStringLiteral("SELECT * FROM tipus"), catalogue},
+            {QStringLiteral("SELECT t.* FROM tipus t"), catalogue},
+            {QStringLiteral("SELECT t.ROWID AS sor, tipus_nev FROM tipus t"), {QStringLiteral("sor"), QStringLiteral("tipus_nev")}},
+            // SQLite names its row id after the key column it stands for.
+            {QStringLiteral("SELECT rowid, tipus_nev FROM tipus"),
+             {TestStore::onServer() ? QStringLiteral("rowid") : QStringLiteral("tipus"), QStringLiteral("tipus_nev")}},
+        };
+        for (const auto &[sql, expected] : cases) {
+            PagedQuery paged(store.db);
+            paged.setSql(sql);
+            QVERIFY2(paged.open(), qPrintable(paged.lastError()));
+            Query whole(store.db);
+            whole.setSql(sql);
+            QVERIFY2(whole.open(), qPrintable(whole.lastError()));
+            for (Dataset *q : {static_cast<Dataset *>(&paged), static_cast<Dataset *>(&whole)}) {
+                QStringList names;
+                for (const Field &f : q->fields())
+                    names.append(f.name.toLower());
+                QCOMPARE(names, expected);
+                QCOMPARE(q->value(QStringLiteral("tipus_nev")).toString(), QStringLiteral("Panzió"));
+            }
+        }
+    }
+
     void pagesAreReadOnDemandInEitherDirection()
     {
         TestStore store;
