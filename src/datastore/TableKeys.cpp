@@ -299,29 +299,48 @@ bool TableKeys::firstMatch(const Field &field, const QVariant &value, bool ci, b
     *rowId = 0;
     QVariantList binds;
     const QStringList conditions = TableStatements::searchConditions(field, value, ci, partial, &binds);
+    // The order key only narrows the candidates, which are compared here in
+    // order. SQLite hands them over one by one, so the first match ends the
+    // read; a server sends a statement's whole result at once, so there
+    // they come in growing batches: the usual match among the first few
+    // does not wait for every row with the typed start.
+    using Rows = TableStatements::SearchRows;
+    const bool batched = ci && m_sql.dialect() == SqlDialect::PostgreSQL;
     Statement search;
-    if (!search.prepare(m_views.engine(), m_sql.searchSql(TableStatements::quoted(field.name), conditions, ci),
+    if (!search.prepare(m_views.engine(),
+                        m_sql.searchSql(TableStatements::quoted(field.name), conditions,
+                                        !ci ? Rows::First : batched ? Rows::Batch : Rows::All),
                         Statement::Reuse::Keep))
         return fail(search.error());
     const QVariantList filter = m_sql.filterValues();
-    search.bind(filter);
-    search.bind(binds, int(filter.size()) + 1);
+    const int batchParameter = int(filter.size() + binds.size()) + 1;
     const QString wanted = value.toString();
-    while (*rowId == 0 && search.step()) {
-        if (ci) {
-            // The order key only narrows the candidates: accents count.
-            const QString candidate = search.variant(0).toString();
-            const bool matches = partial ? candidate.startsWith(wanted, Qt::CaseInsensitive)
-                                         : candidate.compare(wanted, Qt::CaseInsensitive) == 0;
-            if (!matches)
-                continue;
+    qint64 batch = 64;
+    for (qint64 offset = 0;; offset += batch, batch *= 4) {
+        search.bind(filter);
+        search.bind(binds, int(filter.size()) + 1);
+        if (batched) {
+            search.bind(batchParameter, batch);
+            search.bind(batchParameter + 1, offset);
         }
-        *rowId = search.int64(1);
+        qint64 read = 0;
+        while (*rowId == 0 && search.step()) {
+            ++read;
+            if (ci) {
+                const QString candidate = search.variant(0).toString();
+                const bool matches = partial ? candidate.startsWith(wanted, Qt::CaseInsensitive)
+                                             : candidate.compare(wanted, Qt::CaseInsensitive) == 0;
+                if (!matches)
+                    continue;
+            }
+            *rowId = search.int64(1);
+        }
+        if (search.failed())
+            return fail(search.error());
+        search.reset();
+        if (*rowId != 0 || !batched || read < batch)
+            return true;
     }
-    if (search.failed())
-        return fail(search.error());
-    search.reset();
-    return true;
 }
 
 int TableKeys::positionOf(qint64 rowId)

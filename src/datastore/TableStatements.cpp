@@ -289,7 +289,7 @@ QStringList TableStatements::searchConditions(const Field &field, const QVariant
     return {column + QStringLiteral(" = ?")};
 }
 
-QString TableStatements::searchSql(const QString &column, const QStringList &conditions, bool all) const
+QString TableStatements::searchSql(const QString &column, const QStringList &conditions, SearchRows rows) const
 {
     QStringList where = conditions;
     const QString filter = whereSql();
@@ -297,7 +297,9 @@ QString TableStatements::searchSql(const QString &column, const QStringList &con
         where.prepend(filter);
     return QStringLiteral("SELECT %1, rowid FROM %2 WHERE %3 ORDER BY %4%5")
         .arg(column, quoted(m_table), where.join(QStringLiteral(" AND ")), orderSql(),
-             all ? QString() : QStringLiteral(" LIMIT 1"));
+             rows == SearchRows::First   ? QStringLiteral(" LIMIT 1")
+             : rows == SearchRows::Batch ? QStringLiteral(" LIMIT ? OFFSET ?")
+                                         : QString());
 }
 
 QString TableStatements::insertSql(const QStringList &columns) const

@@ -80,8 +80,10 @@ public:
     // case), `partial` for a prefix.
     static QStringList searchConditions(const Field &field, const QVariant &value, bool ci, bool partial,
                                         QVariantList *binds);
-    // The first row (all of them when `all`) within the filter meeting `conditions`.
-    QString searchSql(const QString &column, const QStringList &conditions, bool all) const;
+    // The rows within the filter meeting `conditions`, in order: the first,
+    // all of them, or a batch (two more parameters: how many, from which).
+    enum class SearchRows { First, All, Batch };
+    QString searchSql(const QString &column, const QStringList &conditions, SearchRows rows) const;
     QString insertSql(const QStringList &columns) const;
     // `unchanged`: columns that must still hold the values bound after the
     // new ones, or else no row is changed (another desk changed it).

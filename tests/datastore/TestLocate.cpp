@@ -20,6 +20,7 @@ private slots:
     void locates();
     void accentsCount_data();
     void accentsCount();
+    void matchAfterManyCandidates();
     void staysInsideFilter();
     void firstInDescendingOrder();
     void refusesUnknownFieldAndEditing();
@@ -145,6 +146,26 @@ void TestLocate::accentsCount()
     QCOMPARE(bool(t.locate("ugyfel_nev", typed, Table::LocateOptions::fromInt(options))), expectedSorszam != 0);
     QVERIFY(t.lastError().isEmpty());
     QCOMPARE(t.value("sorszam").toInt(), expectedSorszam != 0 ? expectedSorszam : before);
+}
+
+// Hundreds of names share the typed start's order key but not its accents:
+// the one that matches, after all of them, is still found.
+void TestLocate::matchAfterManyCandidates()
+{
+    TestStore store;
+    QStringList rows;
+    for (int i = 1; i <= 400; ++i)
+        rows << QStringLiteral("(%1, %1, 'Bál %2')").arg(i).arg(i, 4, 10, QLatin1Char('0'));
+    rows << QStringLiteral("(401, 401, 'Bal 9999')");
+    QVERIFY(store.exec(QStringLiteral("INSERT INTO ugyfel (ugyfel, sorszam, ugyfel_nev) VALUES ") + rows.join(QLatin1Char(','))));
+
+    Table t(store.db, "ugyfel");
+    t.setOrderFields({"ugyfel_nev"});
+    QVERIFY(t.open());
+    QVERIFY(bool(t.locate("ugyfel_nev", QStringLiteral("bal"), Table::CaseInsensitive | Table::PartialKey)));
+    QCOMPARE(t.value("sorszam").toInt(), 401);
+    QVERIFY(!t.locate("ugyfel_nev", QStringLiteral("bal 99999"), Table::CaseInsensitive | Table::PartialKey));
+    QVERIFY(t.lastError().isEmpty());
 }
 
 void TestLocate::staysInsideFilter()
