@@ -549,16 +549,16 @@ PGresult *PgEngine::execute(const QByteArray &name, const std::vector<const char
         return PQexecPrepared(m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
     if (!PQsendQueryPrepared(m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0))
         return nullptr;
-    return finish(true);
+    return finish();
 }
 
-PGresult *PgEngine::finish(bool watched)
+PGresult *PgEngine::finish()
 {
     // The statement runs on the server; the watcher is asked between waits
     // of a few milliseconds, and a stop cancels it there.
     bool cancelled = false;
     while (PQisBusy(m_conn)) {
-        if (watched && !cancelled && m_progress && m_progress()) {
+        if (!cancelled && m_progress && m_progress()) {
             if (PGcancel *cancel = PQgetCancel(m_conn)) {
                 char message[256];
                 PQcancel(cancel, message, sizeof message);
@@ -665,7 +665,7 @@ bool PgEngine::runScript(const QString &script, QString *error)
         *error = connectionError();
         return false;
     }
-    PGresult *r = finish(false);
+    PGresult *r = finish();
     const bool ok = r && succeeded(r);
     if (!ok)
         *error = r ? resultMessage(r) : connectionError();

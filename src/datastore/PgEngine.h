@@ -63,7 +63,9 @@ public:
 private:
     bool run(const char *sql);
     void dropReleased();
-    PGresult *finish(bool watched);
+    // Waits for the statement sent last (a script's results too); a watcher
+    // set by watchProgress() can stop it meanwhile.
+    PGresult *finish();
 
     PGconn *m_conn;
     bool m_ownsConnection = false;
