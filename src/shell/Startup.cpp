@@ -4,11 +4,51 @@
 #include "datastore/Database.h"
 #include "datastore/ServerSettings.h"
 #include "platform/Dialogs.h"
+#include "shell/ServerConnectionDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace lodrin {
+
+namespace {
+
+enum class Opening { Opened, GivenUp, Failed };
+
+// Opens the store that [Server] names; `error` says why it failed.
+Opening openStore(Database &db, QWidget *owner, QString *error)
+{
+    StoreAddress address = StoreAddress::folderStore(Beall().AdatMappa);
+    if (Beall().Server.engine == SqlDialect::PostgreSQL) {
+        address.engine = SqlDialect::PostgreSQL;
+        const CheckedConnection checked = checkConnection(Beall().Server.connection);
+        if (!checked.error.isEmpty()) {
+            *error = QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n%1").arg(checked.error);
+            return Opening::Failed;
+        }
+        if (!checked.warning.isEmpty())
+            InfoUzenet(checked.warning, owner);
+        address.connection = checked.options;
+    }
+    QString message;
+    bool opened = db.open(address, &message);
+    // A server that wants a password not kept in libpq's files: asked here,
+    // used for this run only.
+    while (!opened && address.engine == SqlDialect::PostgreSQL
+           && (message.contains(QLatin1String("no password supplied"))
+               || (!address.password.isEmpty() && message.contains(QLatin1String("password authentication failed"))))) {
+        if (!BekerSzoveg(QStringLiteral("Adatbázis-kiszolgáló"), QStringLiteral("A kiszolgáló jelszava:"), QString(), true,
+                         address.password, owner))
+            return Opening::GivenUp;
+        opened = db.open(address, &message);
+    }
+    if (opened)
+        return Opening::Opened;
+    *error = QStringLiteral("Adatbázis megnyitása sikertelen\n%1").arg(message);
+    return Opening::Failed;
+}
+
+} // namespace
 
 bool openForStart(Database &db, QWidget *owner)
 {
@@ -28,35 +68,26 @@ bool openForStart(Database &db, QWidget *owner)
         HibaUzenet(QStringLiteral("Nem létező adatbázis mappa."), owner);
         return false;
     }
-    StoreAddress address = StoreAddress::folderStore(Beall().AdatMappa);
-    if (Beall().Server.engine == SqlDialect::PostgreSQL) {
-        address.engine = SqlDialect::PostgreSQL;
-        const CheckedConnection checked = checkConnection(Beall().Server.connection);
-        if (!checked.error.isEmpty()) {
-            HibaUzenet(QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n%1").arg(checked.error), owner);
+    // A server that cannot be reached is offered the settings, as often as
+    // the user changes them; the folder's own store has nothing to change.
+    for (;;) {
+        QString error;
+        switch (openStore(db, owner, &error)) {
+        case Opening::Opened: return true;
+        case Opening::GivenUp: return false;
+        case Opening::Failed: break;
+        }
+        if (Beall().Server.engine != SqlDialect::PostgreSQL) {
+            HibaUzenet(error, owner);
             return false;
         }
-        if (!checked.warning.isEmpty())
-            InfoUzenet(checked.warning, owner);
-        address.connection = checked.options;
-    }
-    QString error;
-    bool opened = db.open(address, &error);
-    // A server that wants a password not kept in libpq's files: asked here,
-    // used for this run only.
-    while (!opened && address.engine == SqlDialect::PostgreSQL
-           && (error.contains(QLatin1String("no password supplied"))
-               || (!address.password.isEmpty() && error.contains(QLatin1String("password authentication failed"))))) {
-        if (!BekerSzoveg(QStringLiteral("Adatbázis-kiszolgáló"), QStringLiteral("A kiszolgáló jelszava:"), QString(), true,
-                         address.password, owner))
+        if (!Kerdez(error + QStringLiteral("\n\nMódosítja a kiszolgáló beállításait?"), QStringLiteral("Adatbázis-kiszolgáló"),
+                    owner))
             return false;
-        opened = db.open(address, &error);
+        ServerConnectionDialog settings(owner);
+        if (settings.exec() != QDialog::Accepted)
+            return false;
     }
-    if (!opened) {
-        HibaUzenet(QStringLiteral("Adatbázis megnyitása sikertelen\n%1").arg(error), owner);
-        return false;
-    }
-    return true;
 }
 
 } // namespace lodrin

@@ -7,6 +7,7 @@
 #include "shell/SettingsDialog.h"
 #include "shell/Startup.h"
 #include "common/SeamGuard.h"
+#include "common/GuiTest.h"
 #include "common/TestStore.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -172,6 +174,63 @@ private slots:
         // A restored folder is written at once, even when the program then ends.
         if (!storedFolder.isEmpty())
             QCOMPARE(IniFile(iniPath()).readString(QStringLiteral("Alapertek"), QStringLiteral("Utvonal")), defaultDataFolder());
+    }
+
+    // A server that cannot be reached says why and offers its settings: a
+    // connection string that cannot be used keeps the dialog open; going
+    // back to the folder's store starts on it and is written to Lodrin.ini.
+    void unreachableServerOffersItsSettings_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("settings changed") << true;
+        QTest::newRow("settings declined") << false;
+    }
+
+    void unreachableServerOffersItsSettings()
+    {
+        QFETCH(bool, change);
+        QDir(m_program->path()).mkdir(QStringLiteral("Data"));
+        QString error;
+        QVERIFY2(datafolder::create(defaultDataFolder(), QStringLiteral("a"), QStringLiteral("b"), &error), qPrintable(error));
+        const QByteArray section("[Server]\nEngine=PostgreSQL\nConnection=host=/nincs/ilyen/mappa dbname=lodrin\n");
+        writeIni(section);
+        DialogSeam::queueAnswer(change);
+        QList<DialogSeam::Shown> shown;
+        bool offeredTheServer = false;
+        if (change) {
+            test::whenModal([&](QWidget *dialog) {
+                auto *connection = dialog->findChild<QLineEdit *>(QStringLiteral("edKapcsolat"));
+                offeredTheServer = dialog->findChild<QRadioButton *>(QStringLiteral("rbKiszolgalo"))->isChecked()
+                                   && connection->text() == QLatin1String("host=/nincs/ilyen/mappa dbname=lodrin");
+                connection->setText(QStringLiteral("host=/x password=titok"));
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+                shown = DialogSeam::takeShown();
+                QVERIFY(dialog->isVisible());
+                dialog->findChild<QRadioButton *>(QStringLiteral("rbAdatmappa"))->setChecked(true);
+                QVERIFY(!connection->isEnabled());
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+            });
+        }
+        Database db(QStringLiteral("indulas"));
+        QCOMPARE(openForStart(db), change);
+        shown += DialogSeam::takeShown();
+        QCOMPARE(shown.size(), change ? 2 : 1);
+        QCOMPARE(shown.first().kind, DialogSeam::Kind::Question);
+        QVERIFY2(shown.first().text.startsWith(QStringLiteral("Adatbázis megnyitása sikertelen\n")), qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.contains(QStringLiteral("/nincs/ilyen/mappa")), qPrintable(shown.first().text));
+        QVERIFY(shown.first().text.endsWith(QStringLiteral("\n\nMódosítja a kiszolgáló beállításait?")));
+        QCOMPARE(db.isOpen(), change);
+        const IniFile ini(iniPath());
+        if (change) {
+            QVERIFY(offeredTheServer);
+            QCOMPARE(shown.last().kind, DialogSeam::Kind::Error);
+            QVERIFY2(shown.last().text.startsWith(QStringLiteral("A kiszolgáló kapcsolata nem használható\n")),
+                     qPrintable(shown.last().text));
+            QCOMPARE(db.address().engine, SqlDialect::SQLite);
+            QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Engine")), QStringLiteral("SQLite"));
+        } else {
+            QCOMPARE(ini.readString(QStringLiteral("Server"), QStringLiteral("Engine")), QStringLiteral("PostgreSQL"));
+        }
     }
 
     void mainWindowGeometryRoundTrip()
