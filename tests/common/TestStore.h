@@ -129,14 +129,47 @@ public:
     }
 
     // From now on the store refuses, with "zárolt sor", what `timing` names
-    // ("BEFORE INSERT ON foglalas"): a trigger in each engine's own words.
-    bool refuse(const QString &timing)
+    // ("BEFORE INSERT ON foglalas"), when given only the rows that `when`
+    // holds for ("NEW.tipus_nev = 'Tiltott'"): a trigger in each engine's
+    // own words.
+    bool refuse(const QString &timing, const QString &when = {})
     {
         if (onServer())
             return exec(QStringList{"CREATE FUNCTION zar() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE 'zárolt sor'; END$$",
-                                    "CREATE TRIGGER zar " + timing + " FOR EACH ROW EXECUTE FUNCTION zar()"});
-        return exec("CREATE TRIGGER zar " + timing + " BEGIN SELECT RAISE(ABORT, 'zárolt sor'); END");
+                                    "CREATE TRIGGER zar " + timing + " FOR EACH ROW "
+                                        + (when.isEmpty() ? QString() : "WHEN (" + when + ") ") + "EXECUTE FUNCTION zar()"});
+        return exec("CREATE TRIGGER zar " + timing + (when.isEmpty() ? QString() : " WHEN " + when)
+                    + " BEGIN SELECT RAISE(ABORT, 'zárolt sor'); END");
     }
+
+    // The engine's words for a row whose key is taken.
+    static QString duplicateKeyMessage()
+    {
+        return onServer() ? QStringLiteral("duplicate key value") : QStringLiteral("UNIQUE constraint failed");
+    }
+
+    // Takes back what refuse() set on `table`.
+    bool allow(const QString &table)
+    {
+        return exec(onServer() ? QStringList{"DROP TRIGGER zar ON " + table, "DROP FUNCTION zar()"}
+                               : QStringList{"DROP TRIGGER zar"});
+    }
+
+    // From now on a transaction that inserted into `table` fails only at its
+    // commit: a deferred check in each engine's words. What the engine says
+    // then contains refusedAtCommitMessage().
+    bool refuseAtCommit(const QString &table)
+    {
+        if (onServer())
+            return exec(QStringList{"CREATE FUNCTION zar() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE 'zárolt sor'; END$$",
+                                    "CREATE CONSTRAINT TRIGGER zar AFTER INSERT ON " + table
+                                        + " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION zar()"});
+        // A deferred foreign key that each new row breaks.
+        return exec(QStringList{"PRAGMA foreign_keys = ON", "CREATE TABLE szulo (id INTEGER PRIMARY KEY)",
+                                "CREATE TABLE gyerek (szulo INTEGER REFERENCES szulo (id) DEFERRABLE INITIALLY DEFERRED)",
+                                "CREATE TRIGGER zar AFTER INSERT ON " + table + " BEGIN INSERT INTO gyerek VALUES (-1); END"});
+    }
+    static QString refusedAtCommitMessage() { return onServer() ? QStringLiteral("zárolt sor") : QStringLiteral("FOREIGN KEY"); }
 
     // Runs the statements in order, up to the first that fails.
     bool exec(const QStringList &statements)

@@ -385,7 +385,7 @@ void TestCodeLists::findBoxLocatesByPrefix()
     QCOMPARE(selectedOnFind, typed);
     QCOMPARE(afterMiss, QStringLiteral("Zánka"));
     QCOMPARE(afterFailure, QStringLiteral("Zánka"));
-    QCOMPARE(failureBoxes, QStringList{QStringLiteral("Error|Hiba|A keresés nem sikerült:\ndatabase is locked")});
+    QCOMPARE(failureBoxes, QStringList{QStringLiteral("Error|Hiba|A keresés nem sikerült:\n") + test::StoreLock::waitedInVain()});
     QCOMPARE(result, 2);
 }
 
@@ -394,7 +394,7 @@ void TestCodeLists::refusedStoreKeepsEditorOpen_data()
     QTest::addColumn<int>("member");
     QTest::addColumn<QString>("engineText");
     for (int i = 0; i < 3; ++i)
-        QTest::addRow("%s refused name", qPrintable(kMembers[i].table)) << i << QStringLiteral("tiltott név");
+        QTest::addRow("%s refused name", qPrintable(kMembers[i].table)) << i << QStringLiteral("zárolt sor");
 }
 
 void TestCodeLists::refusedStoreKeepsEditorOpen()
@@ -403,9 +403,8 @@ void TestCodeLists::refusedStoreKeepsEditorOpen()
     QFETCH(QString, engineText);
     const Member &m = kMembers[member];
 
-    QVERIFY(m_store->exec(QStringLiteral("CREATE TRIGGER tiltas BEFORE INSERT ON %1 WHEN NEW.%2 = 'Tiltott' "
-                                         "BEGIN SELECT RAISE(ABORT, 'tiltott név'); END")
-                              .arg(m.table, m.nameField)));
+    QVERIFY(m_store->refuse(QStringLiteral("BEFORE INSERT ON %1").arg(m.table),
+                            QStringLiteral("NEW.%1 = 'Tiltott'").arg(m.nameField)));
 
     bool openAfterRefusal = false, pendingAfterRefusal = false, closedAfterFix = false;
     QStringList boxes;

@@ -108,7 +108,7 @@ void TestDocuments::secondAttachToOnePlaceIsRefused()
         editing = static_cast<Tfrm_Megj *>(window)->links().isEditing();
     });
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.at(0).startsWith("Error|Hiba|") && boxes.at(0).contains("UNIQUE"), qPrintable(boxes.at(0)));
+    QVERIFY2(boxes.at(0).startsWith("Error|Hiba|") && boxes.at(0).contains(test::TestStore::duplicateKeyMessage()), qPrintable(boxes.at(0)));
     QCOMPARE(shown, QStringList{"szerződés.pdf|2025. 01. 02."});
     QVERIFY(!editing);
 

@@ -117,7 +117,7 @@ void TestNotesStore::secondAttachOfAFileIsRefused()
     QVERIFY2(attachDocument(first, 1, file, QDate(2025, 1, 2), &error), qPrintable(error));
     QVERIFY2(attachDocument(second, 2, file, QDate(2025, 1, 2), &error), qPrintable(error));
     QVERIFY(!attachDocument(first, 1, file, QDate(2025, 1, 3), &error));
-    QVERIFY2(error.contains("UNIQUE"), qPrintable(error)); // the engine's own message
+    QVERIFY2(error.contains(test::TestStore::duplicateKeyMessage()), qPrintable(error)); // the engine's own message
     QVERIFY(!first.isEditing());
     QCOMPARE(first.recordCount(), 1);
     QCOMPARE(second.recordCount(), 1);

@@ -6,6 +6,7 @@
 #include "datastore/Seged.h"
 #include "datastore/Table.h"
 #include "common/SeamGuard.h"
+#include "common/StoreLock.h"
 #include "common/TestStore.h"
 
 #include <QAbstractItemModelTester>
@@ -24,7 +25,22 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <optional>
+
 using namespace lodrin;
+
+namespace {
+
+// Types "Típus 00001" … in one statement that either engine runs.
+bool fillTypes(test::TestStore &store, int count)
+{
+    QStringList rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QStringLiteral("(%1, 'Típus %2')").arg(i).arg(i, 5, 10, QLatin1Char('0'));
+    return store.exec(QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES ") + rows.join(QLatin1Char(',')));
+}
+
+} // namespace
 
 class TestPlatform : public QObject
 {
@@ -74,8 +90,7 @@ private slots:
     {
         test::TestStore store;
         QVERIFY(store.isValid());
-        QVERIFY(store.exec({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-                                           "INSERT INTO tipus SELECT i, printf('Típus %05d', i) FROM n")}));
+        QVERIFY(fillTypes(store, 5000));
         Table t(store.db, QStringLiteral("tipus"));
         t.setOrderFields({QStringLiteral("tipus_nev")});
         QVERIFY(t.open());
@@ -133,8 +148,7 @@ private slots:
     {
         test::TestStore store;
         QVERIFY(store.isValid());
-        QVERIFY(store.exec({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-                                           "INSERT INTO tipus SELECT i, printf('Típus %05d', i) FROM n")}));
+        QVERIFY(fillTypes(store, 5000));
         QWidget window;
         window.resize(300, 400);
         window.show();
@@ -235,7 +249,6 @@ private slots:
             rows << QStringLiteral("(%1, 'Típus %2')").arg(i).arg(i, 3, 10, QLatin1Char('0'));
         QVERIFY(store.exec(QStringLiteral("INSERT INTO tipus VALUES ") + rows.join(QLatin1Char(','))));
         store.db.waitUntilWarm();
-        QVERIFY(store.exec(QStringLiteral("PRAGMA busy_timeout=0")));
         Table t(store.db, QStringLiteral("tipus"));
         t.setOrderFields({QStringLiteral("tipus")});
         QVERIFY(t.open());
@@ -243,15 +256,8 @@ private slots:
         DialogSeam::activate();
 
         // Another program holds the store.
-        const QString name = test::uniqueConnectionName("masik");
-        {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            other.setDatabaseName(Database::storePath(store.folder()));
-            QVERIFY(other.open());
-            QSqlQuery lock(other);
-            QVERIFY(lock.exec(QStringLiteral("PRAGMA busy_timeout=3000")));
-            QVERIFY2(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(lock.lastError().text()));
-        }
+        std::optional<test::StoreLock> lock(std::in_place, store);
+        QVERIFY(lock->isLocked());
         QAbstractItemModel *model = grid.model();
         QCOMPARE(model->index(100, 0).data().toString(), DatasetModel::unreadableText());
         QCOMPARE(model->index(101, 0).data().toString(), DatasetModel::unreadableText());
@@ -265,7 +271,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().kind, DialogSeam::Kind::Error);
         QVERIFY2(shown.first().text.startsWith(QStringLiteral("Nem sikerült beolvasni a sorokat:\n")), qPrintable(shown.first().text));
-        QVERIFY2(shown.first().text.endsWith(QStringLiteral("database is locked")), qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.endsWith(test::StoreLock::waitedInVain()), qPrintable(shown.first().text));
         // Moving onto the row asks again, and is told again.
         t.moveTo(100);
         QVERIFY(t.value(QStringLiteral("tipus_nev")).isNull());
@@ -273,11 +279,7 @@ private slots:
         QTRY_VERIFY(!(shown += DialogSeam::takeShown()).isEmpty());
         QCOMPARE(shown.size(), 1);
 
-        {
-            QSqlQuery release(QSqlDatabase::database(name, false));
-            QVERIFY(release.exec(QStringLiteral("COMMIT")));
-        }
-        QSqlDatabase::removeDatabase(name);
+        lock.reset();
         QVERIFY(t.moveTo(101));
         QCOMPARE(t.value(QStringLiteral("tipus_nev")).toString(), QStringLiteral("Típus 102"));
         QCOMPARE(model->index(100, 0).data().toString(), QStringLiteral("Típus 101"));

@@ -36,13 +36,13 @@ private slots:
             QVERIFY(rows.value(250, name).isNull());
             QVERIFY(rows.value(251, name).isNull());
         }
-        QCOMPARE(rows.failure(), QStringLiteral("Nem sikerült beolvasni a sorokat:\ndatabase is locked"));
+        QCOMPARE(rows.failure(), QStringLiteral("Nem sikerült beolvasni a sorokat:\n") + test::StoreLock::waitedInVain());
 
         // A page that failed before the report began is not read again for
         // it, nor announced again: still the report's failure.
         DatasetRows later(places);
         QVERIFY(later.value(250, name).isNull());
-        QCOMPARE(later.failure(), QStringLiteral("Nem sikerült beolvasni a sorokat:\ndatabase is locked"));
+        QCOMPARE(later.failure(), QStringLiteral("Nem sikerült beolvasni a sorokat:\n") + test::StoreLock::waitedInVain());
         // Read again once the cursor moves onto it.
         QVERIFY(places.moveTo(250));
         DatasetRows again(places);

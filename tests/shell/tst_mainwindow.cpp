@@ -172,8 +172,7 @@ private slots:
 
     void failedStoreKeepsTheTypingUntilGivenUp()
     {
-        QVERIFY(m_store->exec(QStringLiteral("CREATE TRIGGER tilt BEFORE INSERT ON ugyfel WHEN NEW.ugyfel_nev = 'Tiltott' "
-                                             "BEGIN SELECT RAISE(ABORT, 'ez a név nem menthető'); END")));
+        QVERIFY(m_store->refuse(QStringLiteral("BEFORE INSERT ON ugyfel")));
         open();
         int opened = 0;
         std::function<void(QWidget *)> step = [&](QWidget *editor) {
@@ -193,7 +192,7 @@ private slots:
         QCOMPARE(opened, 2);
         const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
         QCOMPARE(shown.size(), 1);
-        QVERIFY(shown.first().text.contains(QStringLiteral("ez a név nem menthető")));
+        QVERIFY(shown.first().text.contains(QStringLiteral("zárolt sor")));
         QCOMPARE(m_store->scalar(QStringLiteral("SELECT count(*) FROM ugyfel")).toInt(), 0);
         QVERIFY(!tbl().isEditing());
     }
@@ -424,9 +423,9 @@ private slots:
         const QString longText = QStringLiteral("Hosszú érték, ahogy a mező engedi ").repeated(3).left(75);
         const QString longMail = QStringLiteral("a").repeated(60) + QStringLiteral("@hosszu-nev.hu");
         QVERIFY(m_store->exec(places({{QStringLiteral("A"), QStringLiteral("I")}, {QStringLiteral("B"), QStringLiteral("I")}})));
-        QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET ugyfel_nev = :t, cim_cim = :t, kapcsolat = :t, kapcs_emil = :m, "
+        QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET ugyfel_nev = :t, cim_cim = :c, kapcsolat = :c, kapcs_emil = :m, "
                                              "honlap = :m, bankszamla = '117730001234567800000000' WHERE sorszam = 2"),
-                              {{QStringLiteral("t"), longText}, {QStringLiteral("m"), longMail}}));
+                              {{QStringLiteral("t"), longText}, {QStringLiteral("c"), longText.left(50)}, {QStringLiteral("m"), longMail}}));
         open();
         QCOMPARE(m_window->frameGeometry().topLeft(), QPoint(5, 5));
         QCOMPARE(m_window->size(), QSize(640, 400));

@@ -150,7 +150,11 @@ private slots:
     {
         test::TestStore store;
         QVERIFY(store.isValid());
-        const QString longName = QStringLiteral("Őrségi Tündérkert Vendégház ") + QString(90, QLatin1Char('x'));
+        // Longer than the sender's field where the store lets it be (a
+        // folder's file takes what an older program wrote); a server keeps
+        // to the column's length.
+        const QString longName = QStringLiteral("Őrségi Tündérkert Vendégház ")
+                                 + QString(test::TestStore::onServer() ? 47 : 90, QLatin1Char('x'));
         QVERIFY(store.insert(QStringLiteral("ugyfel"), place(1, longName, QStringLiteral("ős@x.hu"), QVariant())) > 0);
         QString error;
         QCOMPARE(rebuildNewsletterList(store.db, &error), std::optional<int>(1));
@@ -179,10 +183,10 @@ private slots:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("reason"); // part of the message
-        QTest::newRow("the store refuses the list") << "refused" << "a lista zárolva";
+        QTest::newRow("the store refuses the list") << "refused" << "zárolt sor";
         QTest::newRow("a full disk") << "disk" << "emil.DB";
         QTest::newRow("emil.DB cannot be replaced") << "replace" << "emil.DB";
-        QTest::newRow("the list cannot be committed") << "commit" << "FOREIGN KEY";
+        QTest::newRow("the list cannot be committed") << "commit" << test::TestStore::refusedAtCommitMessage();
     }
 
     void theListAndTheFileChangeTogetherOrNotAtAll()
@@ -200,19 +204,13 @@ private slots:
                                           "INSERT INTO ugyfel (ugyfel, sorszam, ugyfel_nev, kapcs_emil) "
                                           "SELECT i, i, 'H' || i, 'h' || i || '@x.hu' FROM n")));
         if (failure == QLatin1String("refused")) {
-            QVERIFY(store.exec(QStringLiteral("CREATE TRIGGER zarolva BEFORE INSERT ON emil "
-                                              "BEGIN SELECT RAISE(ABORT, 'a lista zárolva'); END")));
+            QVERIFY(store.refuse(QStringLiteral("BEFORE INSERT ON emil")));
         } else if (failure == QLatin1String("replace")) {
             QVERIFY(QFile::remove(paradox) && QDir().mkdir(paradox));
             QFile inside(QDir(paradox).filePath(QStringLiteral("x")));
             QVERIFY(inside.open(QIODevice::WriteOnly));
         } else if (failure == QLatin1String("commit")) {
-            // A deferred foreign key that each new address breaks fails the commit only.
-            QVERIFY(store.exec(QStringList{
-                QStringLiteral("PRAGMA foreign_keys = ON"),
-                QStringLiteral("CREATE TABLE szulo (id INTEGER PRIMARY KEY)"),
-                QStringLiteral("CREATE TABLE gyerek (szulo INTEGER REFERENCES szulo (id) DEFERRABLE INITIALLY DEFERRED)"),
-                QStringLiteral("CREATE TRIGGER kotes AFTER INSERT ON emil BEGIN INSERT INTO gyerek VALUES (-1); END")}));
+            QVERIFY(store.refuseAtCommit(QStringLiteral("emil")));
         }
         const QStringList listBefore = store.rows(QStringLiteral("SELECT emil FROM emil"));
         const QStringList fileBefore = readParadox(paradox);
@@ -248,7 +246,9 @@ private slots:
         QString error;
         QVERIFY2(rebuildNewsletterList(store.db, &error), qPrintable(error));
         QStringList left{QStringLiteral(".emil.DB.hosszabb"), QFileInfo(running.path()).fileName(),
-                         QStringLiteral("emil.DB"), QStringLiteral("regiszter.sqlite")};
+                         QStringLiteral("emil.DB")};
+        if (!test::TestStore::onServer())
+            left.append(QStringLiteral("regiszter.sqlite"));
         std::sort(left.begin(), left.end());
         QCOMPARE(filesIn(store.folder()), left);
     }

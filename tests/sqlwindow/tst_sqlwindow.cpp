@@ -109,7 +109,10 @@ private slots:
         QTest::newRow("line comment first") << QStringLiteral("-- nevek\nSELECT ugyfel_nev FROM ugyfel") << 2 << QString() << 0;
         QTest::newRow("comments of both kinds first")
             << QStringLiteral("\n  /* több\n sorban */ -- és egy sor\n\n/**/select ugyfel_nev FROM ugyfel") << 2 << QString() << 0;
-        QTest::newRow("parenthesis first") << QStringLiteral("(SELECT 1)") << -1 << QStringLiteral("SQL hiba:\r\n") << 0;
+        // Not a query: run as a command, which the server's dialect allows.
+        QTest::newRow("parenthesis first")
+            << QStringLiteral("(SELECT 1)") << -1
+            << (test::TestStore::onServer() ? QStringLiteral("SQL futtatás kész.") : QStringLiteral("SQL hiba:\r\n")) << 0;
         QTest::newRow("update") << QStringLiteral("UPDATE ugyfel SET aktiv = 'N'") << -1 << QStringLiteral("SQL futtatás kész.") << 2;
         QTest::newRow("commented update") << QStringLiteral("/* SELECT */ UPDATE ugyfel SET aktiv = 'N'") << -1
                                           << QStringLiteral("SQL futtatás kész.") << 2;
@@ -243,6 +246,7 @@ private slots:
 
     void storeIsGuarded()
     {
+        LODRIN_SQLITE_ONLY();
         QFETCH(QString, text);
         QFETCH(QString, message);
         const QVariant schemaBefore = m_store->scalar(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master"));
@@ -272,7 +276,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("how");
         const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
-        const QString query = QStringLiteral("SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)");
+        const QString query = QStringLiteral("SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c) AS v");
         const QString command = QStringLiteral("UPDATE ugyfel SET aktiv = 'N';\n") + endless;
         QTest::newRow("query, Esc") << query << QStringLiteral("esc");
         QTest::newRow("command, Esc") << command << QStringLiteral("esc");
@@ -338,7 +342,7 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("line");
         const QString numbers =
-            QStringLiteral("SELECT i FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n)");
+            QStringLiteral("SELECT i FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n) AS v");
         QTest::newRow("two rows") << QString() << QStringLiteral("SELECT sorszam FROM ugyfel ORDER BY sorszam") << 2
                                   << QStringLiteral("2 sor");
         QTest::newRow("many rows") << QString() << numbers.arg(12345) << 12345
@@ -378,7 +382,7 @@ private slots:
     void scrollingReadsOn()
     {
         editor()->setText(QStringLiteral("SELECT i FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                                         "SELECT i FROM n)"));
+                                         "SELECT i FROM n) AS v"));
         trigger("aFuttat");
         QCOMPARE(grid()->model()->rowCount(), int(PagedQuery::kPageRows));
         QScrollBar *bar = grid()->verticalScrollBar();
@@ -396,6 +400,8 @@ private slots:
     // and leaves the result as it was.
     void countAndFarJumpStop()
     {
+        if (test::TestStore::onServer())
+            QSKIP("the server sends a result whole before its first row: an endless one shows nothing until stopped");
         editor()->setText(QStringLiteral("SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)"));
         int shownRows = -1;
         QString shownLine;

@@ -443,16 +443,17 @@ void TestLogin::changePromptHidesTyping()
 
 void TestLogin::noLoginWithoutLog_data()
 {
-    QTest::addColumn<QString>("breakLog");
-    QTest::newRow("log table missing") << "DROP TABLE naplo";
-    QTest::newRow("log row refused") << "CREATE TRIGGER naplo_zarva BEFORE INSERT ON naplo "
-                                        "BEGIN SELECT RAISE(ABORT, 'naplo zarolva'); END";
+    QTest::addColumn<bool>("refused"); // else missing
+    QTest::addColumn<QString>("engineText");
+    QTest::newRow("log table missing") << false << "naplo";
+    QTest::newRow("log row refused") << true << "zárolt sor";
 }
 
 void TestLogin::noLoginWithoutLog()
 {
-    QFETCH(QString, breakLog);
-    QVERIFY(m_store->exec(breakLog));
+    QFETCH(bool, refused);
+    QFETCH(QString, engineText);
+    QVERIFY(refused ? m_store->refuse(QStringLiteral("BEFORE INSERT ON naplo")) : m_store->exec(QStringLiteral("DROP TABLE naplo")));
 
     attempt(m_window.get(), QStringLiteral("teszt"), TestStore::kPassword);
 
@@ -460,7 +461,7 @@ void TestLogin::noLoginWithoutLog()
     const QList<DialogSeam::Shown> shown = DialogSeam::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown[0].kind == DialogSeam::Kind::Error);
-    QVERIFY2(shown[0].text.contains(QLatin1String("naplo")), qPrintable(shown[0].text));
+    QVERIFY2(shown[0].text.contains(engineText), qPrintable(shown[0].text));
     QVERIFY(m_window->isVisible());
     QVERIFY(m_window->result() != QDialog::Accepted);
     QVERIFY(!m_window->isLoggedIn());
@@ -516,7 +517,7 @@ void TestLogin::unreadableUsersAreNoWrongPassword()
         const QStringList boxes = shownBoxes();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().startsWith(QStringLiteral("Error|Hiba|A keresés nem sikerült:\n"))
-                     && boxes.first().endsWith(QStringLiteral("database is locked")),
+                     && boxes.first().endsWith(test::StoreLock::waitedInVain()),
                  qPrintable(boxes.first()));
     }
     QVERIFY(m_window->isVisible());
