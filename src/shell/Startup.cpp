@@ -28,32 +28,22 @@ bool openForStart(Database &db, QWidget *owner)
         HibaUzenet(QStringLiteral("Nem létező adatbázis mappa."), owner);
         return false;
     }
-    StoreAddress address = StoreAddress::folderStore(Beall().AdatMappa);
-    if (Beall().Server.engine == SqlDialect::PostgreSQL) {
-        address.engine = SqlDialect::PostgreSQL;
-        const CheckedConnection checked = checkConnection(Beall().Server.connection);
-        if (!checked.error.isEmpty()) {
-            HibaUzenet(QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n%1").arg(checked.error), owner);
-            return false;
-        }
-        if (!checked.warning.isEmpty())
-            InfoUzenet(checked.warning, owner);
-        address.connection = checked.options;
+    CheckedConnection checked;
+    StoreAddress address = storeAddress(Beall().AdatMappa, Beall().Server, &checked);
+    if (!checked.error.isEmpty()) {
+        HibaUzenet(QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n%1").arg(checked.error), owner);
+        return false;
     }
+    if (!checked.warning.isEmpty())
+        InfoUzenet(checked.warning, owner);
     QString error;
-    bool opened = db.open(address, &error);
-    // A server that wants a password not kept in libpq's files: asked here,
-    // used for this run only.
-    while (!opened && address.engine == SqlDialect::PostgreSQL
-           && (error.contains(QLatin1String("no password supplied"))
-               || (!address.password.isEmpty() && error.contains(QLatin1String("password authentication failed"))))) {
-        if (!BekerSzoveg(QStringLiteral("Adatbázis-kiszolgáló"), QStringLiteral("A kiszolgáló jelszava:"), QString(), true,
-                         address.password, owner))
-            return false;
-        opened = db.open(address, &error);
-    }
+    const bool opened = openAskingPassword(
+        address, [&db](const StoreAddress &a, QString *e) { return db.open(a, e); },
+        [owner](QString *password) { return askServerPassword(password, owner); }, &error);
     if (!opened) {
-        HibaUzenet(QStringLiteral("Adatbázis megnyitása sikertelen\n%1").arg(error), owner);
+        // Empty when the password was not given: nothing to report.
+        if (!error.isEmpty())
+            HibaUzenet(QStringLiteral("Adatbázis megnyitása sikertelen\n%1").arg(error), owner);
         return false;
     }
     return true;
