@@ -30,6 +30,9 @@ void archiveDatabase(Database &db, QWidget *owner)
     if (!path)
         return;
 
+    // A server's store is downloaded through the address the program opened
+    // it with (the password typed included).
+    StoreAddress store = db.address();
     // No table file may be held open while it is packed.
     db.close();
 
@@ -41,7 +44,8 @@ void archiveDatabase(Database &db, QWidget *owner)
     progress.setAutoReset(false);
     progress.setValue(0);
     // Read now: a data folder changed in the settings during the run is the one archived.
-    const ArchiveResult result = archiveDataFolder(Beall().AdatMappa, *path, [&progress](double done) {
+    store.folder = Beall().AdatMappa;
+    const ArchiveResult result = archiveDataFolder(store, *path, [&progress](double done) {
         const int value = int(std::lround(done * 1000));
         if (value != progress.value())
             progress.setValue(value);

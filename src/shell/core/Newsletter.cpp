@@ -44,7 +44,7 @@ const char *const kRebuildSql =
     "INSERT INTO emil (emil, nev, kuldve, csoport, vnev, knev, honap, nap) "
     "SELECT cim, ugyfel_nev, 0, 0, '', '', 0, 0 FROM ("
     "  SELECT CASE WHEN trim(coalesce(kapcs_emil, '')) <> '' THEN kapcs_emil ELSE tul_emil END AS cim,"
-    "         ugyfel_nev, sorszam, ugyfel FROM ugyfel)"
+    "         ugyfel_nev, sorszam, ugyfel FROM ugyfel) AS cimek"
     " WHERE trim(coalesce(cim, '')) <> '' ORDER BY sorszam, ugyfel";
 
 // The share of the progress that goes to writing the rows; reading back the rest.
