@@ -3,6 +3,7 @@
 #include "shell/core/Archive.h"
 #include "datastore/Beall.h"
 #include "datastore/Database.h"
+#include "datastore/ServerSettings.h"
 #include "platform/Dialogs.h"
 
 #include <QDate>
@@ -14,6 +15,18 @@ namespace lodrin {
 
 void archiveDatabase(Database &db, QWidget *owner)
 {
+    // A server's store is downloaded through the address the program opened
+    // it with (the password typed included); once an earlier archive has
+    // closed it, through the one the settings give.
+    StoreAddress store = db.address();
+    if (!db.isOpen()) {
+        CheckedConnection checked;
+        store = storeAddress(Beall().AdatMappa, Beall().Server, &checked);
+        if (!checked.error.isEmpty()) {
+            HibaUzenet(QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n") + checked.error, owner);
+            return;
+        }
+    }
     QString error;
     if (!ensureArchiveFolder(&error)) {
         HibaUzenet(QStringLiteral("Az archívumok mappája nem hozható létre\n") + error, owner);
@@ -30,9 +43,6 @@ void archiveDatabase(Database &db, QWidget *owner)
     if (!path)
         return;
 
-    // A server's store is downloaded through the address the program opened
-    // it with (the password typed included).
-    StoreAddress store = db.address();
     // No table file may be held open while it is packed.
     db.close();
 

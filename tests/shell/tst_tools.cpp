@@ -211,6 +211,23 @@ private slots:
                  QStringList{storeEntry()});
     }
 
+    // The database closed by the first archive, the second takes the store
+    // from where the settings place it.
+    void aSecondArchiveStillHoldsTheStore()
+    {
+        Beall().Server = m_store->serverSettings();
+        addPlaces({QStringLiteral("a@x.hu")});
+        open();
+        DialogSeam::queueFile(todaysArchive());
+        trigger("aArchival");
+        QVERIFY(!m_store->db.isOpen());
+        const QString second = program(QStringLiteral("Archiv/masodik.zip"));
+        DialogSeam::queueFile(second);
+        trigger("aArchival");
+        QCOMPARE(shown().last(), QStringLiteral("Info|Üzenet|Archív állomány kész."));
+        QCOMPARE(zipEntries(second), QStringList{storeEntry()});
+    }
+
     void cancellingTheDialogLeavesTheDatabaseOpen()
     {
         addPlaces({QString(), QString()});
