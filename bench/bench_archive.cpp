@@ -9,6 +9,7 @@
 // filled with the benchmark data.
 
 #include "BenchSupport.h"
+#include "datastore/Database.h"
 #include "shell/core/Archive.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ int main(int argc, char *argv[])
         referenceMs.push_back(double(t.nsecsElapsed()) / 1e6);
 
         t.restart();
-        const ArchiveResult r = archiveDataFolder(folder, ours);
+        const ArchiveResult r = archiveDataFolder(StoreAddress::folderStore(folder), ours);
         oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
         if (!r.ok()) {
             print(QStringLiteral("archive failed: %1\n").arg(r.error));

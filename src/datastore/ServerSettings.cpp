@@ -1,5 +1,6 @@
 #include "datastore/ServerSettings.h"
 
+#include "datastore/Database.h"
 #include "datastore/IniFile.h"
 
 #include <libpq-fe.h>
@@ -146,6 +147,33 @@ CheckedConnection checkConnection(const QString &connection)
         parts.append(key + QLatin1Char('=') + quotedValue(val));
     result.options = parts.join(QLatin1Char(' '));
     return result;
+}
+
+StoreAddress storeAddress(const QString &folder, const ServerSettings &settings, CheckedConnection *checked)
+{
+    if (settings.engine != SqlDialect::PostgreSQL)
+        return StoreAddress::folderStore(folder);
+    *checked = checkConnection(settings.connection);
+    return StoreAddress::server(folder, checked->options);
+}
+
+bool openAskingPassword(StoreAddress &address, const std::function<bool(const StoreAddress &, QString *)> &open,
+                        const std::function<bool(QString *password)> &ask, QString *error)
+{
+    QString message;
+    bool opened = open(address, &message);
+    while (!opened && address.engine == SqlDialect::PostgreSQL
+           && (message.contains(QLatin1String("no password supplied"))
+               || (!address.password.isEmpty() && message.contains(QLatin1String("password authentication failed"))))) {
+        if (!ask(&address.password)) {
+            message.clear();
+            break;
+        }
+        opened = open(address, &message);
+    }
+    if (!opened && error)
+        *error = message;
+    return opened;
 }
 
 } // namespace lodrin

@@ -4,9 +4,12 @@
 
 #include "datastore/StoreEngine.h"
 
+#include <functional>
+
 namespace lodrin {
 
 class IniFile;
+struct StoreAddress;
 
 // The [Server] section of Lodrin.ini.
 struct ServerSettings
@@ -43,5 +46,18 @@ struct CheckedConnection
 // reached with sslmode=verify-full unless the string says otherwise, which
 // then gives a warning when it checks less.
 CheckedConnection checkConnection(const QString &connection);
+
+// Where the store of the data folder `folder` is by `settings`: the folder's
+// own file, or the server through its checked connection string; the check's
+// warning or error is in `checked` (an error leaves the address unusable).
+StoreAddress storeAddress(const QString &folder, const ServerSettings &settings, CheckedConnection *checked);
+
+// Opens a store through `open`, which is given the address with the password
+// typed so far. A server that wants a password libpq's files do not hold,
+// or that refused the one typed, gets one through `ask` (false: the user
+// gave up), used for this run only and kept in `address`. False with the
+// engine's message in `error`, or with `error` empty when the user gave up.
+bool openAskingPassword(StoreAddress &address, const std::function<bool(const StoreAddress &, QString *)> &open,
+                        const std::function<bool(QString *password)> &ask, QString *error);
 
 } // namespace lodrin

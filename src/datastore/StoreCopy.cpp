@@ -167,11 +167,11 @@ bool upload(const QString &folder, const QString &connection, QString *error)
     return true;
 }
 
-bool download(const QString &connection, const QString &folder, QString *error)
+bool download(const StoreAddress &server, const QString &folder, QString *error)
 {
     Database source(connectionName("letolt-forras"));
     QString message;
-    if (!source.open(StoreAddress::server(folder, connection), &message, Database::WarmUp::No))
+    if (!source.open(server, &message, Database::WarmUp::No))
         return fail(error, QStringLiteral("Az adatbázis-kiszolgáló nem érhető el:\n%1").arg(message));
     // Indexes after the rows: building one at the end is faster than keeping it up row by row.
     return newstore::build(newstore::Target::folder(folder, newstore::Target::Indexes::AfterFill),

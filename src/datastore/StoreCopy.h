@@ -21,9 +21,10 @@ bool copyRows(StoreEngine &from, StoreEngine &to, QString *error);
 
 // A data folder's store onto an empty server database, whole or not at all.
 bool upload(const QString &folder, const QString &connection, QString *error);
-// A server's store into a new data folder (none there yet, or an empty
-// one), whole or not at all.
-bool download(const QString &connection, const QString &folder, QString *error);
+// The store at the server address `server` (its connection and the
+// password typed, if any) into a new data folder (none there yet, or an
+// empty one), whole or not at all.
+bool download(const StoreAddress &server, const QString &folder, QString *error);
 
 } // namespace storecopy
 } // namespace lodrin

@@ -15,8 +15,10 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace lodrin {
@@ -30,48 +32,48 @@ bool isDamage(const QSqlError &e)
     return code == 11 || code == 26;
 }
 
-// The procedure's own connection, open only while the procedure runs.
-class Connection
+struct IntegrityReport;
+
+// A late column of foglalas, and how the folder's file gets it.
+struct Addition
+{
+    const char *column;
+    const char *folderSql;
+};
+
+// The store a procedure works on, with its own connection, open only while
+// the procedure runs. What the two engines do differently is behind these
+// few calls; the procedures themselves are the same on both.
+class MaintainedStore
 {
 public:
-    ~Connection() { close(); }
+    virtual ~MaintainedStore() { close(); }
 
-    bool open(const QString &folder, QString *error)
-    {
-        const QString file = QFileInfo(QDir(QDir::fromNativeSeparators(folder)).filePath(
-                                           QString::fromLatin1(Database::kFileName)))
-                                 .absoluteFilePath();
-        // mode=rw: a folder without a store must stay without one, so SQLite
-        // may open the file but never create it.
-        QUrl uri = QUrl::fromLocalFile(file);
-        uri.setQuery(QStringLiteral("mode=rw"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-            db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-            m_added = true;
-            QString message;
-            if (!db.open()) {
-                message = engineMessage(db.lastError());
-            } else {
-                QSqlQuery q(db);
-                // Exclusive: the main program must not change the store while
-                // its indexes or its structure are being rebuilt. The probe
-                // makes an unreadable file fail here and not at the first table.
-                if (!q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
-                    || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-                    message = engineMessage(q.lastError());
-                else
-                    Database::configure(db, &message);
-            }
-            if (message.isEmpty())
-                return true;
-            if (error)
-                *error = message + QLatin1Char('\n') + QDir::toNativeSeparators(file);
-        }
-        close();
-        return false;
-    }
+    // The engine's message in `error` when the store cannot be opened.
+    virtual bool open(const StoreAddress &address, QString *error) = 0;
+    virtual SqlDialect dialect() const = 0;
+
+    // The statements that begin one table's rebuild and keep the desks from
+    // writing to the table until it ends.
+    virtual QStringList beginTable(const QString &table) const = 0;
+    // Rebuilds what is left of a table's indexes once its named ones are
+    // gone: its primary key and our helpers.
+    virtual QString reindexSql(const QString &table) const = 0;
+    virtual bool indexExists(const QString &name) const = 0;
+    // A failure because the file is damaged.
+    virtual bool isDamage(const QSqlError &) const { return false; }
+    // A failure because a desk holds the table.
+    virtual bool isHeld(const QSqlError &) const { return false; }
+
+    // The check before the rebuild. Damage that forbids any write is
+    // returned (the folder's file); what does not stop the rebuild is
+    // reported through `feedback` here (the server's).
+    virtual IntegrityReport check(MaintenanceFeedback &feedback) = 0;
+    // A query of one table's column names (its one parameter), from its structure.
+    virtual QString columnsSql() const = 0;
+    virtual QString addColumnSql(const Addition &addition) const = 0;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(name(), false); }
 
     void close()
     {
@@ -85,7 +87,12 @@ public:
         m_added = false;
     }
 
-    QSqlDatabase db() const { return QSqlDatabase::database(name(), false); }
+protected:
+    QSqlDatabase add(const QString &driver)
+    {
+        m_added = true;
+        return QSqlDatabase::addDatabase(driver, name());
+    }
 
 private:
     static QString name() { return QString::fromLatin1(Maintenance::kConnectionName); }
@@ -93,43 +100,41 @@ private:
     bool m_added = false;
 };
 
-bool indexExists(const QSqlDatabase &db, const QString &name)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
-    q.addBindValue(name);
-    return q.exec() && q.next();
-}
+enum class TableOutcome { Rebuilt, Failed, Damaged, Held };
 
 // One table's indexes, all or nothing: a table that fails keeps the indexes it
-// had. `damaged` tells that it failed because the file is damaged.
-bool rebuildTable(const QSqlDatabase &db, const TableDef &table, QString *error, bool *damaged)
+// had; `error` says why.
+TableOutcome rebuildTable(const MaintainedStore &store, const TableDef &table, QString *error)
 {
-    QSqlQuery q(db);
+    QSqlQuery q(store.db());
+    TableOutcome failure = TableOutcome::Failed;
     auto run = [&](const QString &sql) {
         if (q.exec(sql))
             return true;
         *error = engineMessage(q.lastError());
-        *damaged = isDamage(q.lastError());
+        failure = store.isDamage(q.lastError()) ? TableOutcome::Damaged
+                  : store.isHeld(q.lastError()) ? TableOutcome::Held
+                                                : TableOutcome::Failed;
         return false;
     };
-    // IMMEDIATE: a store in use fails here, before anything is dropped.
-    if (!run(QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
-    // The engine's own message for a table the folder lacks.
-    bool ok = run(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table.name));
+    const QStringList begin = store.beginTable(table.name);
+    if (!run(begin.first()))
+        return failure;
+    bool ok = std::all_of(begin.begin() + 1, begin.end(), run);
+    // The engine's own message for a table the store lacks.
+    ok = ok && run(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table.name));
     for (const IndexDef &index : table.indexes)
         ok = ok && run(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index.name));
     // With the named ones gone, this rebuilds the primary key and our helpers only.
-    ok = ok && run(QStringLiteral("REINDEX %1").arg(table.name));
+    ok = ok && run(store.reindexSql(table.name));
     for (const IndexDef &index : table.helperIndexes)
-        ok = ok && (indexExists(db, index.name) || run(schema::createIndexSql(table, index)));
+        ok = ok && (store.indexExists(index.name) || run(schema::createIndexSql(table, index, store.dialect())));
     for (const IndexDef &index : table.indexes)
-        ok = ok && run(schema::createIndexSql(table, index));
+        ok = ok && run(schema::createIndexSql(table, index, store.dialect()));
     ok = ok && run(QStringLiteral("COMMIT"));
     if (!ok)
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    return ok;
+        QSqlQuery(store.db()).exec(QStringLiteral("ROLLBACK"));
+    return ok ? TableOutcome::Rebuilt : failure;
 }
 
 // What the engine's integrity check says of the store, or of one table and its
@@ -194,6 +199,168 @@ IntegrityReport checkIntegrity(const QSqlDatabase &db)
     report.problems = inTables + report.elsewhere;
     return report;
 }
+
+// The data folder's own file.
+class FolderStore : public MaintainedStore
+{
+public:
+    bool open(const StoreAddress &address, QString *error) override
+    {
+        close();
+        const QString file = QFileInfo(QDir(address.folder).filePath(QString::fromLatin1(Database::kFileName)))
+                                 .absoluteFilePath();
+        // mode=rw: a folder without a store must stay without one, so SQLite
+        // may open the file but never create it.
+        QUrl uri = QUrl::fromLocalFile(file);
+        uri.setQuery(QStringLiteral("mode=rw"));
+        {
+            QSqlDatabase db = add(QStringLiteral("QSQLITE"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+            db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+            QString message;
+            if (!db.open()) {
+                message = engineMessage(db.lastError());
+            } else {
+                QSqlQuery q(db);
+                // Exclusive: the main program must not change the store while
+                // its indexes or its structure are being rebuilt. The probe
+                // makes an unreadable file fail here and not at the first table.
+                if (!q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
+                    || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                    message = engineMessage(q.lastError());
+                else
+                    Database::configure(db, &message);
+            }
+            if (message.isEmpty())
+                return true;
+            if (error)
+                *error = message + QLatin1Char('\n') + QDir::toNativeSeparators(file);
+        }
+        close();
+        return false;
+    }
+    SqlDialect dialect() const override { return SqlDialect::SQLite; }
+
+    // IMMEDIATE: a store in use fails here, before anything is dropped.
+    QStringList beginTable(const QString &) const override { return {QStringLiteral("BEGIN IMMEDIATE")}; }
+    QString reindexSql(const QString &table) const override { return QStringLiteral("REINDEX %1").arg(table); }
+    bool indexExists(const QString &name) const override
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        q.addBindValue(name);
+        return q.exec() && q.next();
+    }
+    bool isDamage(const QSqlError &e) const override { return lodrin::isDamage(e); }
+
+    IntegrityReport check(MaintenanceFeedback &) override { return checkIntegrity(db()); }
+    QString columnsSql() const override { return QStringLiteral("SELECT name FROM pragma_table_info(?)"); }
+    QString addColumnSql(const Addition &addition) const override { return QString::fromLatin1(addition.folderSql); }
+};
+
+// The store on the server. Its DDL is transactional, so a table's rebuild is
+// all or nothing there too; the server keeps its own storage sound, so there
+// is no damaged file to find or rescue.
+class ServerStore : public MaintainedStore
+{
+public:
+    bool open(const StoreAddress &address, QString *error) override
+    {
+        close();
+        {
+            QSqlDatabase db = add(QStringLiteral("QPSQL"));
+            db.setConnectOptions(address.connection);
+            db.setPassword(address.password);
+            QString message;
+            // A table that a desk holds is waited for as long as the desks
+            // wait for one another, then reported.
+            if (!db.open())
+                message = engineMessage(db.lastError());
+            else
+                execAll(db, {QStringLiteral("SET client_min_messages = warning"), QStringLiteral("SET lock_timeout = '3s'")},
+                        &message);
+            if (message.isEmpty())
+                return true;
+            if (error)
+                *error = message;
+        }
+        close();
+        return false;
+    }
+    SqlDialect dialect() const override { return SqlDialect::PostgreSQL; }
+
+    QStringList beginTable(const QString &table) const override
+    {
+        return {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table)};
+    }
+    QString reindexSql(const QString &table) const override { return QStringLiteral("REINDEX TABLE %1").arg(table); }
+    bool indexExists(const QString &name) const override { return relationKind(name) == QLatin1String("i"); }
+    // lock_not_available: the lock timeout ran out.
+    bool isHeld(const QSqlError &e) const override { return e.nativeErrorCode() == QLatin1String("55P03"); }
+
+    IntegrityReport check(MaintenanceFeedback &feedback) override
+    {
+        QStringList faults;
+        for (const TableDef &t : schema::tables()) {
+            if (Maintenance::rebuiltTables().contains(t.name))
+                continue; // the rebuild reports these itself
+            if (relationKind(t.name) != QLatin1String("r")) {
+                faults.append(QStringLiteral("Hiányzó tábla: %1").arg(t.name));
+                continue;
+            }
+            for (const IndexDef &i : t.indexes + t.helperIndexes)
+                if (!indexExists(i.name))
+                    faults.append(QStringLiteral("Hiányzó index: %1 (%2 tábla)").arg(i.name, t.name));
+        }
+        // An index whose building failed half-way (a concurrent build) stays
+        // on the server, unused.
+        QSqlQuery q(db());
+        if (q.exec(QStringLiteral("SELECT i.relname, t.relname FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+                                  "JOIN pg_class t ON t.oid = x.indrelid "
+                                  "WHERE NOT x.indisvalid AND t.relnamespace = to_regnamespace(current_schema()) "
+                                  "ORDER BY 1"))) {
+            while (q.next())
+                if (!Maintenance::rebuiltTables().contains(q.value(1).toString()))
+                    faults.append(QStringLiteral("Érvénytelen index: %1 (%2 tábla)")
+                                      .arg(q.value(0).toString(), q.value(1).toString()));
+        } else {
+            faults.append(QStringLiteral("Az indexek ellenőrzése nem sikerült: ") + engineMessage(q.lastError()));
+        }
+        if (!faults.isEmpty()) {
+            for (const QString &fault : std::as_const(faults))
+                feedback.log(fault);
+            feedback.error(QStringLiteral("Az adatbázis ellenőrzése hibát talált azokban a táblákban, amelyeket a "
+                                          "karbantartás nem épít újra:\n")
+                           + faults.join(QLatin1Char('\n')));
+        }
+        return {};
+    }
+    QString columnsSql() const override
+    {
+        return QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 "
+                              "AND NOT attisdropped ORDER BY attnum");
+    }
+    QString addColumnSql(const Addition &addition) const override
+    {
+        const ColumnDef *column =
+            schema::table(QStringLiteral("foglalas"))->column(QString::fromLatin1(addition.column).toLower());
+        Q_ASSERT(column);
+        return QStringLiteral("ALTER TABLE foglalas ADD COLUMN %1 %2")
+            .arg(column->name, schema::sqlType(*column, SqlDialect::PostgreSQL));
+    }
+
+private:
+    // pg_class's kind of the relation of that name in the store's schema
+    // ("r" a table, "i" an index); empty when there is none.
+    QString relationKind(const QString &name) const
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT relkind FROM pg_class WHERE relname = ? "
+                                 "AND relnamespace = to_regnamespace(current_schema())"));
+        q.addBindValue(name);
+        return q.exec() && q.next() ? q.value(0).toString() : QString();
+    }
+};
 
 // ---- Rescue of a damaged store ---------------------------------------------
 
@@ -421,18 +588,20 @@ QString copiedLine(const QString &table, const Copied &c)
 }
 
 // The column names of `table`, read from its structure.
-bool readColumns(const QSqlDatabase &db, const QString &table, QStringList *columns, QString *error)
+bool readColumns(const MaintainedStore &store, const QString &table, QStringList *columns, QString *error)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+    QSqlQuery q(store.db());
+    q.prepare(store.columnsSql());
+    q.addBindValue(table);
+    if (!q.exec()) {
         *error = engineMessage(q.lastError());
         return false;
     }
     while (q.next())
-        columns->append(q.value(1).toString());
+        columns->append(q.value(0).toString());
     if (!columns->isEmpty())
         return true;
-    // table_info is silent about a missing table; a select names the fault.
+    // The structure is silent about a missing table; a select names the fault.
     if (!q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table)))
         *error = engineMessage(q.lastError());
     else
@@ -440,25 +609,45 @@ bool readColumns(const QSqlDatabase &db, const QString &table, QStringList *colu
     return false;
 }
 
-// The folder must exist; the store in it is opened, never created.
-bool openStore(MaintenanceFeedback &feedback, const QString &path, Connection &connection)
+// The folder must exist; its store, in it or on the server that `server`
+// names, is opened, never created. Null when it cannot be, which is reported.
+std::unique_ptr<MaintainedStore> openStore(MaintenanceFeedback &feedback, const QString &path,
+                                           const ServerSettings &server)
 {
-    if (!QFileInfo(QDir::fromNativeSeparators(path)).isDir()) {
+    const QString folder = QDir::fromNativeSeparators(path);
+    if (!QFileInfo(folder).isDir()) {
         feedback.error(QStringLiteral("Nem létező adatbázis mappa."));
-        return false;
+        return nullptr;
     }
+    CheckedConnection checked;
+    StoreAddress address = storeAddress(folder, server, &checked);
+    if (!checked.error.isEmpty()) {
+        feedback.error(QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n") + checked.error);
+        return nullptr;
+    }
+    if (!checked.warning.isEmpty())
+        feedback.info(checked.warning);
+    std::unique_ptr<MaintainedStore> store;
+    if (address.engine == SqlDialect::PostgreSQL)
+        store = std::make_unique<ServerStore>();
+    else
+        store = std::make_unique<FolderStore>();
     QString error;
-    if (!connection.open(path, &error)) {
-        feedback.generalError(error);
-        return false;
+    if (!openAskingPassword(
+            address, [&store](const StoreAddress &a, QString *e) { return store->open(a, e); },
+            [&feedback](QString *password) { return feedback.askPassword(password); }, &error)) {
+        // Empty when the user gave no password: nothing to report.
+        if (!error.isEmpty())
+            feedback.generalError(error);
+        return nullptr;
     }
-    return true;
+    return store;
 }
 
 // Offered when the check fails: a new store of the current layout with every
 // row that can still be read takes the damaged one's place, which keeps its
 // bytes under a dated name.
-void rescue(MaintenanceFeedback &feedback, Connection &connection, const QString &path)
+void rescue(MaintenanceFeedback &feedback, MaintainedStore &store, const QString &path)
 {
     const QDir folder(QDir::fromNativeSeparators(path));
     const auto target = newstore::Target::replacement(
@@ -474,16 +663,16 @@ void rescue(MaintenanceFeedback &feedback, Connection &connection, const QString
             feedback.stepProgress();
             feedback.setStatus(QStringLiteral("Mentés: ") + table.name);
             Copied result;
-            copied = TableCopy(connection.db(), to, table).run(&result, message);
+            copied = TableCopy(store.db(), to, table).run(&result, message);
             if (!copied)
                 break;
             feedback.log(copiedLine(table.name, result));
         }
         // The damaged store is let go before its file is renamed.
-        connection.close();
+        store.close();
         return copied;
     }, &error);
-    connection.close();
+    store.close();
     if (!ok) {
         feedback.log(QStringLiteral("A mentés nem sikerült, az adatbázis változatlan."));
         feedback.error(QStringLiteral("Az adatok mentése nem sikerült, az adatbázis változatlan maradt.\n") + error);
@@ -511,13 +700,13 @@ const QStringList &Maintenance::rebuiltTables()
 
 void Maintenance::rebuildIndexes(const QString &path)
 {
-    Connection connection;
-    if (!openStore(m_feedback, path, connection))
+    const std::unique_ptr<MaintainedStore> store = openStore(m_feedback, path, m_server);
+    if (!store)
         return;
     // The check comes first: a damaged store is not written to, so the file
     // the rescue keeps is the store as it was.
     m_feedback.setStatus(QStringLiteral("Adatbázis ellenőrzése"));
-    IntegrityReport report = checkIntegrity(connection.db());
+    IntegrityReport report = store->check(m_feedback);
     if (report.problems == 0) {
         QString error;
         // One step per table; the scale starts at 1, so the last table fills it.
@@ -528,15 +717,23 @@ void Maintenance::rebuildIndexes(const QString &path)
             m_feedback.setStatus(QStringLiteral("Index készítés: ") + fileName);
             const TableDef *table = schema::table(name);
             Q_ASSERT(table);
-            bool damaged = false;
-            // Damage the check did not see is reported with it, below.
-            if (!rebuildTable(connection.db(), *table, &error, &damaged)) {
-                if (damaged) {
-                    report.tables.append({name, 1});
-                    ++report.problems;
-                } else {
-                    m_feedback.error(QStringLiteral("Ismeretlen hiba: ") + fileName + QLatin1Char('\n') + error);
-                }
+            switch (rebuildTable(*store, *table, &error)) {
+            case TableOutcome::Rebuilt:
+                break;
+            case TableOutcome::Damaged:
+                // Damage the check did not see is reported with it, below.
+                report.tables.append({name, 1});
+                ++report.problems;
+                break;
+            case TableOutcome::Held:
+                m_feedback.error(QStringLiteral("A(z) %1 táblát egy másik gép használja, ezért az indexei nem "
+                                                "épültek újra. Zárja be a Lodrin programot minden gépen, és "
+                                                "futtassa újra a karbantartást.\n%2")
+                                     .arg(fileName, error));
+                break;
+            case TableOutcome::Failed:
+                m_feedback.error(QStringLiteral("Ismeretlen hiba: ") + fileName + QLatin1Char('\n') + error);
+                break;
             }
         }
     }
@@ -548,9 +745,9 @@ void Maintenance::rebuildIndexes(const QString &path)
         m_feedback.error(report.message());
         if (m_feedback.ask(QStringLiteral("Menti az adatbázisból a még olvasható adatokat egy új adatbázisba?\n"
                                           "A sérült fájl dátummal ellátott néven a mappában marad.")))
-            rescue(m_feedback, connection, path);
+            rescue(m_feedback, *store, path);
     }
-    connection.close();
+    store->close();
     m_feedback.setStatus(QString());
     m_feedback.resetProgress();
 }
@@ -558,15 +755,15 @@ void Maintenance::rebuildIndexes(const QString &path)
 
 void Maintenance::upgradeStructure(const QString &path)
 {
-    Connection connection;
-    if (!openStore(m_feedback, path, connection))
+    const std::unique_ptr<MaintainedStore> store = openStore(m_feedback, path, m_server);
+    if (!store)
         return;
     QString error;
     m_feedback.startProgress(4);
 
     QStringList columns;
-    if (!readColumns(connection.db(), QStringLiteral("foglalas"), &columns, &error)) {
-        connection.close();
+    if (!readColumns(*store, QStringLiteral("foglalas"), &columns, &error)) {
+        store->close();
         m_feedback.resetProgress();
         m_feedback.generalError(error);
         return;
@@ -575,11 +772,6 @@ void Maintenance::upgradeStructure(const QString &path)
         c = c.toUpper();
     m_feedback.stepProgress();
 
-    struct Addition
-    {
-        const char *column;
-        const char *sql;
-    };
     static constexpr Addition kAdditions[] = {
         {"MEGJEGYZES", "ALTER TABLE foglalas ADD megjegyzes BLOB(0,1);"},
         {"AR_FOGL", "ALTER TABLE foglalas ADD ar_fogl FLOAT;"},
@@ -589,14 +781,14 @@ void Maintenance::upgradeStructure(const QString &path)
         if (!columns.contains(QLatin1String(kAdditions[i].column))) {
             // A failure is left unreported: the column stays missing and the
             // next run tries it again.
-            QSqlQuery q(connection.db());
-            q.exec(QString::fromLatin1(kAdditions[i].sql));
+            QSqlQuery q(store->db());
+            q.exec(store->addColumnSql(kAdditions[i]));
         }
         if (i + 1 < std::size(kAdditions))
             m_feedback.stepProgress();
     }
 
-    connection.close();
+    store->close();
     m_feedback.info(QStringLiteral("Verzióváltás kész"));
     m_feedback.resetProgress();
     m_feedback.setStatus(QString());

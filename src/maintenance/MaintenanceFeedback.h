@@ -22,6 +22,10 @@ public:
     virtual void info(const QString &text) = 0;
     // A yes/no question; true for yes.
     virtual bool ask(const QString &text) = 0;
+    // The store's server wants a password that libpq's files do not hold:
+    // true with it in `password`, false when the user gives up (or, as
+    // here, where nobody can be asked).
+    virtual bool askPassword(QString *) { return false; }
     // One line of the run's log, kept in view after the run.
     virtual void log(const QString &line) = 0;
     // The program's general error report, for what no procedure step handles.

@@ -66,6 +66,7 @@ public:
     void error(const QString &text) override { HibaUzenet(text, &m_window); }
     void info(const QString &text) override { InfoUzenet(text, &m_window); }
     bool ask(const QString &text) override { return Kerdez(text, QStringLiteral("Megerősítés"), &m_window); }
+    bool askPassword(QString *password) override { return askServerPassword(password, &m_window); }
     void log(const QString &line) override
     {
         // Below the instructions, which stay in view above the first line.
@@ -97,6 +98,9 @@ Tfrm_Upd_Main::Tfrm_Upd_Main(QWidget *parent)
     const IniFile ini(settingsFilePath());
     m_path->setText(ini.readString(QStringLiteral("Database"), QStringLiteral("Path"),
                                    QDir::toNativeSeparators(defaultDataFolder())));
+    // The store is where the main program finds it: on the server that
+    // [Server] names, or in the folder.
+    m_server = readServerSettings(ini, &m_serverError);
 
     m_path->setFocus();
 }
@@ -169,14 +173,26 @@ void Tfrm_Upd_Main::buildControls()
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
+bool Tfrm_Upd_Main::storeKnown()
+{
+    // An engine of an unknown name: the folder's own file must not be
+    // worked on in place of the shared store.
+    if (m_serverError.isEmpty())
+        return true;
+    HibaUzenet(m_serverError, this);
+    return false;
+}
+
 void Tfrm_Upd_Main::rebuildIndexes()
 {
-    Maintenance(*m_feedback).rebuildIndexes(m_path->text());
+    if (storeKnown())
+        Maintenance(*m_feedback, m_server).rebuildIndexes(m_path->text());
 }
 
 void Tfrm_Upd_Main::upgradeStructure()
 {
-    Maintenance(*m_feedback).upgradeStructure(m_path->text());
+    if (storeKnown())
+        Maintenance(*m_feedback, m_server).upgradeStructure(m_path->text());
 }
 
 // The old folder is chosen by one of its table files, as the open dialog

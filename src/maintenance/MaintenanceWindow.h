@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datastore/ServerSettings.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -11,7 +13,8 @@ class QProgressBar;
 
 namespace lodrin {
 
-// The one window of the maintenance program: the data folder to work on, the
+// The one window of the maintenance program: the data folder to work on (its
+// store there or on the server the settings file names), the
 // index rebuild, the structure upgrade and the import of an older Paradox
 // folder into the folder typed, with their status and progress;
 // what a run has to tell beyond its boxes is logged under the instructions.
@@ -26,6 +29,8 @@ private:
     class Feedback;
 
     void buildControls();
+    // False, with the reason shown, when [Server] names no engine the program knows.
+    bool storeKnown();
     void rebuildIndexes();
     void upgradeStructure();
     void importParadox();
@@ -35,6 +40,8 @@ private:
     QLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
     std::unique_ptr<Feedback> m_feedback;
+    ServerSettings m_server;
+    QString m_serverError; // [Server] names an unknown engine
 };
 
 } // namespace lodrin

@@ -248,4 +248,10 @@ bool BekerSzoveg(const QString &caption, const QString &prompt, const QString &m
     return true;
 }
 
+bool askServerPassword(QString *password, QWidget *owner)
+{
+    return BekerSzoveg(QStringLiteral("Adatbázis-kiszolgáló"), QStringLiteral("A kiszolgáló jelszava:"), QString(), true,
+                       *password, owner);
+}
+
 } // namespace lodrin

@@ -20,6 +20,9 @@ void InfoUzenet(const QString &text, QWidget *owner);
 // untouched otherwise.
 bool BekerSzoveg(const QString &caption, const QString &prompt, const QString &mask, bool hidden, QString &value,
                  QWidget *owner = nullptr);
+// The password of the store's server, asked when libpq's files do not hold
+// it (openAskingPassword); as BekerSzoveg.
+bool askServerPassword(QString *password, QWidget *owner);
 
 // The standard open and save dialogs. Empty `directory` starts in the last
 // folder the platform remembers; `proposedName` fills the name box; a name

@@ -3,6 +3,7 @@
 #include "shell/core/Archive.h"
 #include "datastore/Beall.h"
 #include "datastore/Database.h"
+#include "datastore/ServerSettings.h"
 #include "platform/Dialogs.h"
 
 #include <QDate>
@@ -14,6 +15,18 @@ namespace lodrin {
 
 void archiveDatabase(Database &db, QWidget *owner)
 {
+    // A server's store is downloaded through the address the program opened
+    // it with (the password typed included); once an earlier archive has
+    // closed it, through the one the settings give.
+    StoreAddress store = db.address();
+    if (!db.isOpen()) {
+        CheckedConnection checked;
+        store = storeAddress(Beall().AdatMappa, Beall().Server, &checked);
+        if (!checked.error.isEmpty()) {
+            HibaUzenet(QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n") + checked.error, owner);
+            return;
+        }
+    }
     QString error;
     if (!ensureArchiveFolder(&error)) {
         HibaUzenet(QStringLiteral("Az archívumok mappája nem hozható létre\n") + error, owner);
@@ -41,7 +54,8 @@ void archiveDatabase(Database &db, QWidget *owner)
     progress.setAutoReset(false);
     progress.setValue(0);
     // Read now: a data folder changed in the settings during the run is the one archived.
-    const ArchiveResult result = archiveDataFolder(Beall().AdatMappa, *path, [&progress](double done) {
+    store.folder = Beall().AdatMappa;
+    const ArchiveResult result = archiveDataFolder(store, *path, [&progress](double done) {
         const int value = int(std::lround(done * 1000));
         if (value != progress.value())
             progress.setValue(value);

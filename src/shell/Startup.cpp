@@ -18,32 +18,22 @@ enum class Opening { Opened, GivenUp, Failed };
 // Opens the store that [Server] names; `error` says why it failed.
 Opening openStore(Database &db, QWidget *owner, QString *error)
 {
-    StoreAddress address = StoreAddress::folderStore(Beall().AdatMappa);
-    if (Beall().Server.engine == SqlDialect::PostgreSQL) {
-        address.engine = SqlDialect::PostgreSQL;
-        const CheckedConnection checked = checkConnection(Beall().Server.connection);
-        if (!checked.error.isEmpty()) {
-            *error = QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n%1").arg(checked.error);
-            return Opening::Failed;
-        }
-        if (!checked.warning.isEmpty())
-            InfoUzenet(checked.warning, owner);
-        address.connection = checked.options;
+    CheckedConnection checked;
+    StoreAddress address = storeAddress(Beall().AdatMappa, Beall().Server, &checked);
+    if (!checked.error.isEmpty()) {
+        *error = QStringLiteral("Az adatbázis-kiszolgáló kapcsolata nem használható\n%1").arg(checked.error);
+        return Opening::Failed;
     }
+    if (!checked.warning.isEmpty())
+        InfoUzenet(checked.warning, owner);
     QString message;
-    bool opened = db.open(address, &message);
-    // A server that wants a password not kept in libpq's files: asked here,
-    // used for this run only.
-    while (!opened && address.engine == SqlDialect::PostgreSQL
-           && (message.contains(QLatin1String("no password supplied"))
-               || (!address.password.isEmpty() && message.contains(QLatin1String("password authentication failed"))))) {
-        if (!BekerSzoveg(QStringLiteral("Adatbázis-kiszolgáló"), QStringLiteral("A kiszolgáló jelszava:"), QString(), true,
-                         address.password, owner))
-            return Opening::GivenUp;
-        opened = db.open(address, &message);
-    }
-    if (opened)
+    if (openAskingPassword(
+            address, [&db](const StoreAddress &a, QString *e) { return db.open(a, e); },
+            [owner](QString *password) { return askServerPassword(password, owner); }, &message))
         return Opening::Opened;
+    // Empty when the password was not given.
+    if (message.isEmpty())
+        return Opening::GivenUp;
     *error = QStringLiteral("Adatbázis megnyitása sikertelen\n%1").arg(message);
     return Opening::Failed;
 }

@@ -13,7 +13,9 @@
 #include "common/ServerDatabase.h"
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
+#include "datastore/IniFile.h"
 #include "datastore/Query.h"
+#include "datastore/ServerSettings.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -90,8 +92,9 @@ public:
             m_server = std::make_unique<ServerDatabase>(templateDatabase());
             if (!m_server->error().isEmpty())
                 error = m_server->error();
+            m_connection = m_server->connectionString();
             m_ok = m_dir.isValid() && m_server->error().isEmpty()
-                   && db.open(StoreAddress::server(m_dir.path(), m_server->connectionString()), &error);
+                   && db.open(StoreAddress::server(m_dir.path(), m_connection), &error);
         } else {
             m_ok = m_dir.isValid() && QFile::copy(templatePath(), Database::storePath(m_dir.path()))
                    && db.open(m_dir.path(), &error);
@@ -103,6 +106,25 @@ public:
 
     bool isValid() const { return m_ok; }
     QString folder() const { return m_dir.path(); }
+
+    // Where Lodrin.ini's [Server] places this store: the server's database,
+    // or (the default) the folder's own file.
+    ServerSettings serverSettings() const
+    {
+        return onServer() ? ServerSettings{SqlDialect::PostgreSQL, m_connection} : ServerSettings{};
+    }
+    // Writes that [Server] into the settings file `iniPath`, as a desk's
+    // program folder holds it; false (with a warning) when it cannot.
+    bool writeSettings(const QString &iniPath) const
+    {
+        IniFile ini(iniPath);
+        writeServerSettings(ini, serverSettings());
+        QString error;
+        if (ini.save(&error))
+            return true;
+        qWarning("cannot write %s: %s", qPrintable(iniPath), qPrintable(error));
+        return false;
+    }
 
     // Inserts one row; returns its rowid, or -1 (with a warning) on failure.
     qint64 insert(const QString &table, const QVariantMap &values)
@@ -207,6 +229,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<ServerDatabase> m_server; // dropped after `db` closes
+    QString m_connection;                     // the server database's connection string
     bool m_ok = false;
 
 public:

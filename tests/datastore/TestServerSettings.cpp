@@ -2,6 +2,7 @@
 // before it reaches the PostgreSQL driver.
 
 #include "datastore/Beall.h"
+#include "datastore/Database.h"
 #include "datastore/IniFile.h"
 #include "datastore/Seged.h"
 #include "datastore/ServerSettings.h"
@@ -35,6 +36,8 @@ private slots:
     void settingsKeepTheOtherKeys();
     void connectionCheck_data();
     void connectionCheck();
+    void passwordAsked_data();
+    void passwordAsked();
 };
 
 void TestServerSettings::engineNames_data()
@@ -189,6 +192,72 @@ void TestServerSettings::connectionCheck()
         QVERIFY2(checked.warning.isEmpty(), qPrintable(checked.warning));
     else
         QVERIFY2(checked.warning.contains(warning), qPrintable(checked.warning));
+}
+
+void TestServerSettings::passwordAsked_data()
+{
+    QTest::addColumn<QStringList>("failures"); // the opener's messages, in turn; then it opens
+    QTest::addColumn<QStringList>("answers");  // the passwords typed; "<cancel>" gives up
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("tried"); // the password of each opening
+
+    const QString none = QStringLiteral("fe_sendauth: no password supplied");
+    const QString wrong = QStringLiteral("FATAL:  password authentication failed for user \"iroda\"");
+    const QString gone = QStringLiteral("could not connect to server: No such file or directory");
+
+    QTest::newRow("opened at once") << QStringList() << QStringList() << true << true << QString() << QStringList{QString()};
+    QTest::newRow("asked, then opened") << QStringList{none} << QStringList{QStringLiteral("titok")} << true << true
+                                        << QString() << QStringList{QString(), QStringLiteral("titok")};
+    QTest::newRow("a wrong one asked again")
+        << QStringList{none, wrong} << QStringList{QStringLiteral("rossz"), QStringLiteral("titok")} << true << true << QString()
+        << QStringList{QString(), QStringLiteral("rossz"), QStringLiteral("titok")};
+    QTest::newRow("given up: nothing to report") << QStringList{none} << QStringList{QStringLiteral("<cancel>")} << true
+                                                 << false << QString() << QStringList{QString()};
+    // A password kept in libpq's files is wrong: typing one cannot help.
+    QTest::newRow("refused without one typed") << QStringList{wrong} << QStringList() << true << false << wrong
+                                               << QStringList{QString()};
+    QTest::newRow("another failure") << QStringList{none, gone} << QStringList{QStringLiteral("titok")} << true << false
+                                     << gone << QStringList{QString(), QStringLiteral("titok")};
+    QTest::newRow("the folder's file asks nothing") << QStringList{none} << QStringList() << false << false << none
+                                                    << QStringList{QString()};
+}
+
+void TestServerSettings::passwordAsked()
+{
+    QFETCH(QStringList, failures);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, server);
+    QFETCH(bool, opened);
+    QFETCH(QString, error);
+    QFETCH(QStringList, tried);
+
+    StoreAddress address = server ? StoreAddress::server(QStringLiteral("/adat"), QStringLiteral("host=db"))
+                                  : StoreAddress::folderStore(QStringLiteral("/adat"));
+    QStringList passwords;
+    const auto open = [&](const StoreAddress &a, QString *message) {
+        passwords.append(a.password);
+        if (passwords.size() > failures.size())
+            return true;
+        *message = failures.at(passwords.size() - 1);
+        return false;
+    };
+    int asked = 0;
+    const auto ask = [&](QString *password) {
+        const QString answer = answers.value(asked++);
+        if (answer == QLatin1String("<cancel>"))
+            return false;
+        *password = answer;
+        return true;
+    };
+    QString message = QStringLiteral("előző");
+    QCOMPARE(openAskingPassword(address, open, ask, &message), opened);
+    QCOMPARE(passwords, tried);
+    QCOMPARE(asked, int(answers.size()));
+    if (!opened)
+        QCOMPARE(message, error);
+    QCOMPARE(address.password, tried.last());
 }
 
 QTEST_GUILESS_MAIN(TestServerSettings)

@@ -92,7 +92,7 @@ void TestStoreCopy::roundTripKeepsEveryRow()
     QVERIFY(run(onServer, {"DELETE FROM ugyfel WHERE sorszam = 9", "DELETE FROM tipus WHERE tipus = 10"}));
 
     const QString back = dir.filePath(QStringLiteral("vissza"));
-    QVERIFY2(storecopy::download(server.connectionString(), back, &error), qPrintable(error));
+    QVERIFY2(storecopy::download(StoreAddress::server(back, server.connectionString()), back, &error), qPrintable(error));
     Database original(QStringLiteral("eredeti-2"));
     Database copied(QStringLiteral("vissza"));
     QVERIFY(original.open(folder) && copied.open(back));

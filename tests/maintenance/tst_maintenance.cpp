@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,15 +77,6 @@ public:
     void log(const QString &line) override { logLines.append(line); }
 };
 
-void run(Procedure p, Recorder &recorder, const QString &path)
-{
-    Maintenance m(recorder);
-    if (p == Procedure::Rebuild)
-        m.rebuildIndexes(path);
-    else
-        m.upgradeStructure(path);
-}
-
 // Every row of every table, to show that a procedure left the data alone.
 QStringList allRows(TestStore &store)
 {
@@ -95,30 +87,61 @@ QStringList allRows(TestStore &store)
     return out;
 }
 
-QStringList schemaObjects(TestStore &store)
+// The store's tables and indexes as "type|name|table|definition", of one
+// table or of all, from the engine's own catalogue.
+QStringList schemaObjects(TestStore &store, const QString &table = QString())
 {
-    return store.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name"));
+    const QString only = table.isEmpty() ? QString() : QStringLiteral(" AND tbl_name = '%1'").arg(table);
+    if (!TestStore::onServer())
+        return store.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE 1%1 ORDER BY name").arg(only));
+    return store.rows(QStringLiteral("SELECT * FROM (SELECT 'table' AS type, tablename AS name, tablename AS tbl_name, '' AS sql "
+                                     "FROM pg_tables WHERE schemaname = current_schema() UNION ALL "
+                                     "SELECT 'index', indexname, tablename, indexdef FROM pg_indexes "
+                                     "WHERE schemaname = current_schema()) o WHERE true%1 ORDER BY name")
+                          .arg(only));
 }
 
 QString indexSql(TestStore &store, const QString &name)
 {
-    return store.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = '%1'").arg(name))
-        .toString();
+    const QString sql = TestStore::onServer()
+                            ? QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() AND indexname = '%1'")
+                            : QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = '%1'");
+    return store.scalar(sql.arg(name)).toString();
 }
 
+bool tableExists(TestStore &store, const QString &name)
+{
+    return store.scalar(TestStore::onServer() ? QStringLiteral("SELECT to_regclass('%1') IS NOT NULL").arg(name)
+                                              : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(name))
+        .toBool();
+}
+
+// "name|declared type" of every column, in order.
 QStringList foglalasColumns(TestStore &store)
 {
+    if (TestStore::onServer())
+        return store.rows(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                         "WHERE attrelid = 'foglalas'::regclass AND attnum > 0 AND NOT attisdropped ORDER BY attnum"));
     return store.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('foglalas')"));
 }
 
-// The bookings table as a folder of the earlier version has it, with `extra` columns after the first thirteen.
-QString earlierFoglalas(const QString &extra)
+// The bookings table as a store of the earlier version has it, with `extra`
+// columns ("name TYPE") after the first thirteen: the folder's file gets it
+// made anew, the server's loses the three late columns.
+QStringList earlierFoglalas(const QStringList &extra = {})
 {
-    return QStringLiteral("CREATE TABLE foglalas (foglalas INTEGER PRIMARY KEY AUTOINCREMENT, foglalaz INTEGER, "
-                          "ugyfel INTEGER, dat_tol DATE, dat_ig DATE, nap INTEGER, foglalo INTEGER, "
-                          "letszam_felnott INTEGER, letszam_gyerek INTEGER, fizmod INTEGER, jutalek FLOAT, "
-                          "ossz_dij FLOAT, ossz_jut FLOAT%1)")
-        .arg(extra);
+    if (TestStore::onServer()) {
+        QStringList out{QStringLiteral("ALTER TABLE foglalas DROP COLUMN megjegyzes, DROP COLUMN ar_fogl, DROP COLUMN ar_helyszin")};
+        for (const QString &column : extra)
+            out.append(QStringLiteral("ALTER TABLE foglalas ADD COLUMN ") + column);
+        return out;
+    }
+    return {QStringLiteral("DROP TABLE foglalas"),
+            QStringLiteral("CREATE TABLE foglalas (foglalas INTEGER PRIMARY KEY AUTOINCREMENT, foglalaz INTEGER, "
+                           "ugyfel INTEGER, dat_tol DATE, dat_ig DATE, nap INTEGER, foglalo INTEGER, "
+                           "letszam_felnott INTEGER, letszam_gyerek INTEGER, fizmod INTEGER, jutalek FLOAT, "
+                           "ossz_dij FLOAT, ossz_jut FLOAT%1)")
+                .arg(extra.isEmpty() ? QString() : QStringLiteral(", ") + extra.join(QStringLiteral(", ")))};
 }
 
 } // namespace
@@ -149,20 +172,45 @@ private slots:
     void damagedStoreIsRescued();
     void damagedStoreStaysWhenRescueDeclined();
     void failedRescueLeavesDamagedStore();
+    void serverRefusals_data();
+    void serverRefusals();
+    void serverCheckReportsWhatTheRebuildLeaves();
+    void tableHeldByADeskIsReported();
 
 private:
+    void run(Procedure p, Recorder &recorder, const QString &path, const ServerSettings &server)
+    {
+        Maintenance m(recorder, server);
+        if (p == Procedure::Rebuild)
+            m.rebuildIndexes(path);
+        else
+            m.upgradeStructure(path);
+    }
+    void run(Procedure p, Recorder &recorder, const QString &path) { run(p, recorder, path, m_store->serverSettings()); }
+    // The index as the catalogue makes it in this engine: on the server, as
+    // a new store has it (the server writes the definition its own way).
+    QString catalogueIndexSql(const TableDef &t, const IndexDef &i) const
+    {
+        return TestStore::onServer() ? m_newStoreIndexes.value(i.name) : schema::createIndexSql(t, i);
+    }
+
     // 300 places over several pages, then the given objects damaged; the
     // rows of every table as they were before.
     QStringList damage(const QStringList &objects, QList<test::Damage> *done);
     QStringList filesInFolder() const;
 
     std::unique_ptr<TestStore> m_store;
+    QHash<QString, QString> m_newStoreIndexes;
 };
 
 void TestMaintenance::init()
 {
     m_store = std::make_unique<TestStore>();
     QVERIFY(m_store->isValid());
+    if (TestStore::onServer() && m_newStoreIndexes.isEmpty())
+        for (const QString &row : schemaObjects(*m_store))
+            if (row.startsWith(QLatin1String("index|")))
+                m_newStoreIndexes.insert(row.section(u'|', 1, 1), row.section(u'|', 3));
     // A few rows in tables with each kind of key, and names that differ only in case.
     QVERIFY(m_store->exec({
         QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (1, 'Panzió'), (2, 'panzió'), (3, 'Ház')"),
@@ -213,10 +261,11 @@ void TestMaintenance::rebuildGivesCatalogueIndexes()
     for (const QString &name : Maintenance::rebuiltTables()) {
         const TableDef *t = schema::table(name);
         for (const IndexDef &i : t->indexes + t->helperIndexes)
-            QCOMPARE(indexSql(*m_store, i.name), schema::createIndexSql(*t, i));
+            QCOMPARE(indexSql(*m_store, i.name), catalogueIndexSql(*t, i));
     }
     QCOMPARE(allRows(*m_store), data);
-    QCOMPARE(m_store->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    if (!TestStore::onServer())
+        QCOMPARE(m_store->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 void TestMaintenance::rebuildTwiceGivesSameStore()
@@ -250,7 +299,8 @@ void TestMaintenance::rebuildGoesOnPastFailingTable_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("table missing") << QStringList{QStringLiteral("DROP TABLE tipus")}
-                                   << QStringLiteral("no such table: tipus");
+                                   << (TestStore::onServer() ? QStringLiteral("relation \"tipus\" does not exist")
+                                                             : QStringLiteral("no such table: tipus"));
     QTest::newRow("indexed column missing")
         << QStringList{QStringLiteral("DROP TABLE tipus"),
                        QStringLiteral("CREATE TABLE tipus (tipus INTEGER PRIMARY KEY, nev TEXT)"),
@@ -264,8 +314,7 @@ void TestMaintenance::rebuildGoesOnPastFailingTable()
     QFETCH(QString, message);
     // foglalo comes after tipus in the run and has lost its index.
     QVERIFY(m_store->exec(setup + QStringList{QStringLiteral("DROP INDEX idx_foglalo_nev")}));
-    const QStringList tipusBefore =
-        m_store->rows(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'tipus' ORDER BY name"));
+    const QStringList tipusBefore = schemaObjects(*m_store, QStringLiteral("tipus"));
 
     Recorder r;
     run(Procedure::Rebuild, r, m_store->folder());
@@ -275,11 +324,9 @@ void TestMaintenance::rebuildGoesOnPastFailingTable()
     QVERIFY2(r.boxes.at(0).contains(message), qPrintable(r.boxes.at(0)));
     QCOMPARE(r.boxes.at(1), QStringLiteral("info|") + kRebuildDone);
     // The failing table keeps what it had; the others are rebuilt.
-    QCOMPARE(m_store->rows(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'tipus' ORDER BY name")),
-             tipusBefore);
+    QCOMPARE(schemaObjects(*m_store, QStringLiteral("tipus")), tipusBefore);
     const TableDef *foglalo = schema::table(QStringLiteral("foglalo"));
-    QCOMPARE(indexSql(*m_store, QStringLiteral("idx_foglalo_nev")),
-             schema::createIndexSql(*foglalo, foglalo->indexes.first()));
+    QCOMPARE(indexSql(*m_store, QStringLiteral("idx_foglalo_nev")), catalogueIndexSql(*foglalo, foglalo->indexes.first()));
 }
 
 void TestMaintenance::progressAndStatus_data()
@@ -353,6 +400,8 @@ void TestMaintenance::refusedFolder()
     QFETCH(Procedure, procedure);
     QFETCH(QString, folderState);
     QFETCH(QString, box);
+    if (TestStore::onServer() && (folderState == QLatin1String("empty") || folderState == QLatin1String("not a store")))
+        QSKIP("the store is on the server, whatever the folder holds");
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -391,20 +440,21 @@ void TestMaintenance::upgrade_data()
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QStringList>("added"); // "name|declared type", in the order they must follow the others
 
-    const QString memo = QStringLiteral("megjegyzes|BLOB(0,1)");
-    const QString arFogl = QStringLiteral("ar_fogl|FLOAT");
-    const QString arHelyszin = QStringLiteral("ar_helyszin|FLOAT");
+    // Each engine's own types: the folder's as its earlier versions declared them.
+    const bool server = TestStore::onServer();
+    const QString memo = server ? QStringLiteral("megjegyzes|text") : QStringLiteral("megjegyzes|BLOB(0,1)");
+    const QString arFogl = server ? QStringLiteral("ar_fogl|double precision") : QStringLiteral("ar_fogl|FLOAT");
+    const QString arHelyszin = server ? QStringLiteral("ar_helyszin|double precision") : QStringLiteral("ar_helyszin|FLOAT");
     const QString drop = QStringLiteral("DROP TABLE foglalas");
     const QString insert = QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel, ossz_dij) VALUES (7, 1, 30000)");
 
     QTest::newRow("all three present, nothing runs") << QStringList() << QStringList();
     QTest::newRow("earlier version: all three added in order")
-        << QStringList{drop, earlierFoglalas({}), insert} << QStringList{memo, arFogl, arHelyszin};
+        << earlierFoglalas() + QStringList{insert} << QStringList{memo, arFogl, arHelyszin};
     QTest::newRow("only megjegyzes present: the two prices added in order")
-        << QStringList{drop, earlierFoglalas(QStringLiteral(", megjegyzes TEXT")), insert}
-        << QStringList{arFogl, arHelyszin};
+        << earlierFoglalas({QStringLiteral("megjegyzes TEXT")}) + QStringList{insert} << QStringList{arFogl, arHelyszin};
     QTest::newRow("mixed-case names count as present")
-        << QStringList{drop, earlierFoglalas(QStringLiteral(", MegJegyzes TEXT, Ar_Fogl FLOAT")), insert}
+        << earlierFoglalas({QStringLiteral("\"MegJegyzes\" TEXT"), QStringLiteral("\"Ar_Fogl\" FLOAT")}) + QStringList{insert}
         << QStringList{arHelyszin};
     // A view cannot take a column: every statement fails, and says nothing.
     QTest::newRow("failing statements are silent")
@@ -444,7 +494,7 @@ void TestMaintenance::upgradeWithoutBookingsTable()
     QCOMPARE(r.boxes.size(), 1);
     QVERIFY2(r.boxes.first().startsWith(QStringLiteral("general|")), qPrintable(r.boxes.first()));
     QVERIFY2(r.boxes.first().contains(QStringLiteral("foglalas")), qPrintable(r.boxes.first()));
-    QVERIFY(!m_store->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'foglalas'")).toBool());
+    QVERIFY(!tableExists(*m_store, QStringLiteral("foglalas")));
 }
 
 QStringList TestMaintenance::damage(const QStringList &objects, QList<test::Damage> *done)
@@ -470,6 +520,7 @@ QStringList TestMaintenance::filesInFolder() const
 // damaged file stays beside it under a dated name.
 void TestMaintenance::damagedStoreIsRescued()
 {
+    LODRIN_SQLITE_ONLY();
     QList<test::Damage> done;
     const QStringList before = damage({QStringLiteral("ugyfel"), QStringLiteral("idx_ugyfel_nev")}, &done);
     QCOMPARE(done.size(), 2);
@@ -538,6 +589,7 @@ void TestMaintenance::damagedStoreIsRescued()
 
 void TestMaintenance::damagedStoreStaysWhenRescueDeclined()
 {
+    LODRIN_SQLITE_ONLY();
     QList<test::Damage> done;
     damage({QStringLiteral("ugyfel")}, &done);
     QCOMPARE(done.size(), 1);
@@ -563,6 +615,7 @@ void TestMaintenance::damagedStoreStaysWhenRescueDeclined()
 // stays in its place as it was, and no other file is left.
 void TestMaintenance::failedRescueLeavesDamagedStore()
 {
+    LODRIN_SQLITE_ONLY();
     QList<test::Damage> done;
     damage({QStringLiteral("ugyfel")}, &done);
     QCOMPARE(done.size(), 1);
@@ -589,6 +642,103 @@ void TestMaintenance::failedRescueLeavesDamagedStore()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(!atQuestion.isEmpty());
     QCOMPARE(f.readAll(), atQuestion);
+}
+
+void TestMaintenance::serverRefusals_data()
+{
+    QTest::addColumn<Procedure>("procedure");
+    QTest::addColumn<QString>("extra"); // added to the store's connection string
+    QTest::addColumn<QString>("box");   // the start of the one box shown
+    QTest::addColumn<QString>("names"); // what that box names
+
+    for (const Procedure p : {Procedure::Rebuild, Procedure::Upgrade}) {
+        const char *name = p == Procedure::Rebuild ? "rebuild" : "upgrade";
+        QTest::addRow("%s, no such database", name) << p << QStringLiteral(" dbname=lodrin_nincs_ilyen")
+                                                    << QStringLiteral("general|") << QStringLiteral("lodrin_nincs_ilyen");
+        QTest::addRow("%s, a password in the settings", name)
+            << p << QStringLiteral(" password=titok")
+            << QStringLiteral("error|Az adatbázis-kiszolgáló kapcsolata nem használható\n") << QStringLiteral("password");
+    }
+}
+
+// What the settings name cannot be worked on: the box says why, in the
+// server's or our words, and nothing is asked.
+void TestMaintenance::serverRefusals()
+{
+    if (!TestStore::onServer())
+        QSKIP("a server's connection");
+    QFETCH(Procedure, procedure);
+    QFETCH(QString, extra);
+    QFETCH(QString, box);
+    QFETCH(QString, names);
+    ServerSettings server = m_store->serverSettings();
+    server.connection += extra;
+
+    Recorder r;
+    run(procedure, r, m_store->folder(), server);
+
+    QCOMPARE(r.boxes.size(), 1);
+    QVERIFY2(r.boxes.first().startsWith(box) && r.boxes.first().contains(names), qPrintable(r.boxes.first()));
+}
+
+// The tables outside the rebuild are checked for what the catalogue gives
+// them and for indexes the server cannot use; what is found is reported and
+// logged, and the rebuild still goes on.
+void TestMaintenance::serverCheckReportsWhatTheRebuildLeaves()
+{
+    if (!TestStore::onServer())
+        QSKIP("the server's own check");
+    QVERIFY(m_store->exec({QStringLiteral("DROP INDEX idx_datum_desc"), QStringLiteral("DROP TABLE emil"),
+                           QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel) VALUES (1, 2)"),
+                           QStringLiteral("DROP INDEX idx_ugyfel_nev")}));
+    // A unique index over duplicates, built concurrently, fails and stays invalid.
+    QVERIFY(!QSqlQuery(m_store->db.connection())
+                 .exec(QStringLiteral("CREATE UNIQUE INDEX CONCURRENTLY dupla ON foglalas (foglalaz)")));
+
+    Recorder r;
+    run(Procedure::Rebuild, r, m_store->folder());
+
+    const QStringList faults{QStringLiteral("Hiányzó index: idx_datum_desc (ugyf_megj tábla)"),
+                             QStringLiteral("Hiányzó tábla: emil"),
+                             QStringLiteral("Érvénytelen index: dupla (foglalas tábla)")};
+    QCOMPARE(r.boxes.size(), 2);
+    QVERIFY2(r.boxes[0].startsWith(QStringLiteral("error|Az adatbázis ellenőrzése hibát talált")), qPrintable(r.boxes[0]));
+    for (const QString &fault : faults) {
+        QVERIFY2(r.boxes[0].contains(fault), qPrintable(r.boxes[0]));
+        QVERIFY(r.logLines.contains(fault));
+    }
+    QCOMPARE(r.boxes[1], QStringLiteral("info|") + kRebuildDone);
+    const TableDef *ugyfel = schema::table(QStringLiteral("ugyfel"));
+    QCOMPARE(indexSql(*m_store, QStringLiteral("idx_ugyfel_nev")),
+             catalogueIndexSql(*ugyfel, *ugyfel->index(QStringLiteral("idx_ugyfel_nev"))));
+}
+
+// A desk in the middle of a store holds its table: the rebuild waits for it
+// a while, then says so in Hungarian, leaves that table as it was and
+// rebuilds the others.
+void TestMaintenance::tableHeldByADeskIsReported()
+{
+    if (!TestStore::onServer())
+        QSKIP("the server's table locks");
+    QVERIFY(m_store->exec({QStringLiteral("DROP INDEX idx_tipus_nev"), QStringLiteral("DROP INDEX idx_foglalo_nev")}));
+    Database desk(test::uniqueConnectionName("asztal"));
+    QVERIFY(desk.open(StoreAddress::server(m_store->folder(), m_store->serverSettings().connection)));
+    QSqlQuery held(desk.connection());
+    QVERIFY(held.exec(QStringLiteral("BEGIN")));
+    QVERIFY(held.exec(QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (9, 'Tanya')")));
+
+    Recorder r;
+    run(Procedure::Rebuild, r, m_store->folder());
+    QVERIFY(held.exec(QStringLiteral("ROLLBACK")));
+
+    QCOMPARE(r.boxes.size(), 2);
+    QVERIFY2(r.boxes[0].startsWith(QStringLiteral("error|A(z) tipus.DB táblát egy másik gép használja")),
+             qPrintable(r.boxes[0]));
+    QVERIFY2(r.boxes[0].contains(QStringLiteral("lock timeout")), qPrintable(r.boxes[0]));
+    QCOMPARE(r.boxes[1], QStringLiteral("info|") + kRebuildDone);
+    QCOMPARE(indexSql(*m_store, QStringLiteral("idx_tipus_nev")), QString());
+    const TableDef *foglalo = schema::table(QStringLiteral("foglalo"));
+    QCOMPARE(indexSql(*m_store, QStringLiteral("idx_foglalo_nev")), catalogueIndexSql(*foglalo, foglalo->indexes.first()));
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)

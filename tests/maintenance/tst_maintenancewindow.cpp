@@ -56,6 +56,7 @@ private slots:
     void runEndsAtStart_data();
     void runEndsAtStart();
     void typedPathIsUsed();
+    void unknownEngineRunsNothing();
     void closeButtonCloses();
     void damagedStoreIsLoggedBelowInstructions();
     void paradoxImportThroughButton_data();
@@ -204,6 +205,7 @@ void TestMaintenanceWindow::runEndsAtStart()
     QFETCH(QString, done);
     TestStore store;
     QVERIFY(store.isValid());
+    QVERIFY(store.writeSettings(m_program->filePath(QStringLiteral("Lodrin.ini"))));
     openWindow();
     child<QLineEdit>("Edit1")->setText(store.folder());
 
@@ -228,6 +230,27 @@ void TestMaintenanceWindow::typedPathIsUsed()
     QCOMPARE(shownBoxes(), QStringList{QStringLiteral("Hiba|Nem létező adatbázis mappa.")});
 }
 
+// A desk that would work on its own file while the settings mean a shared
+// store is stopped with the reason, whichever button is pressed.
+void TestMaintenanceWindow::unknownEngineRunsNothing()
+{
+    TestStore store;
+    QVERIFY(store.isValid());
+    QFile ini(m_program->filePath(QStringLiteral("Lodrin.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Server]\r\nEngine=Oracle\r\n");
+    ini.close();
+    openWindow();
+    child<QLineEdit>("Edit1")->setText(store.folder());
+
+    for (const char *button : {"Button1", "Button3"}) {
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        const QStringList boxes = shownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith(QStringLiteral("Hiba|Ismeretlen adatbázis-motor")), qPrintable(boxes[0]));
+    }
+}
+
 void TestMaintenanceWindow::closeButtonCloses()
 {
     openWindow();
@@ -240,6 +263,7 @@ void TestMaintenanceWindow::closeButtonCloses()
 // the instructions.
 void TestMaintenanceWindow::damagedStoreIsLoggedBelowInstructions()
 {
+    LODRIN_SQLITE_ONLY();
     TestStore store;
     QVERIFY(store.isValid());
     QStringList values;

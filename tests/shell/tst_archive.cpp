@@ -1,5 +1,8 @@
 // The ZIP archive of the data folder, read back with libzip.
 
+#include "common/TestStore.h"
+#include "datastore/Database.h"
+#include "datastore/Query.h"
 #include "shell/core/Archive.h"
 #include "datastore/Temporary.h"
 
@@ -88,7 +91,7 @@ private slots:
 
         const QString zip = out.filePath(QStringLiteral("a.zip"));
         QList<double> progress;
-        const ArchiveResult r = archiveDataFolder(data.path(), zip, [&](double d) { progress.append(d); });
+        const ArchiveResult r = archiveDataFolder(StoreAddress::folderStore(data.path()), zip, [&](double d) { progress.append(d); });
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(r.entries, 5);
         QHash<QString, QByteArray> contents;
@@ -109,7 +112,7 @@ private slots:
         QTemporaryDir data;
         writeFile(data.filePath(QStringLiteral("regiszter.sqlite")), "db");
         writeFile(data.filePath(QStringLiteral("mentes.zip")), "old archive");
-        const ArchiveResult r = archiveDataFolder(data.path(), data.filePath(QStringLiteral("mentes.zip")));
+        const ArchiveResult r = archiveDataFolder(StoreAddress::folderStore(data.path()), data.filePath(QStringLiteral("mentes.zip")));
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(readBack(data.filePath(QStringLiteral("mentes.zip"))), QStringList{QStringLiteral("regiszter.sqlite 2")});
     }
@@ -117,7 +120,7 @@ private slots:
     void anEmptyFolderGivesAnEmptyArchive()
     {
         QTemporaryDir data, out;
-        const ArchiveResult r = archiveDataFolder(data.path(), out.filePath(QStringLiteral("e.zip")));
+        const ArchiveResult r = archiveDataFolder(StoreAddress::folderStore(data.path()), out.filePath(QStringLiteral("e.zip")));
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(readBack(out.filePath(QStringLiteral("e.zip"))), QStringList());
     }
@@ -133,7 +136,7 @@ private slots:
         const QString zip = out.filePath(QStringLiteral("20240307.zip"));
         writeFile(zip, "older archive");
 
-        const ArchiveResult r = archiveDataFolder(data.path(), zip);
+        const ArchiveResult r = archiveDataFolder(StoreAddress::folderStore(data.path()), zip);
         QCOMPARE(r.failure, ArchiveResult::Failure::Adding);
         QVERIFY2(r.error.contains(QStringLiteral("nagy.bin")) && r.error.contains(QStringLiteral("4 GiB")), qPrintable(r.error));
         QFile older(zip);
@@ -148,7 +151,7 @@ private slots:
         writeFile(data.filePath(QStringLiteral("regiszter.sqlite")), "db");
         // A folder that is a file: even root cannot create anything in it.
         const ArchiveResult r =
-            archiveDataFolder(data.path(), data.filePath(QStringLiteral("regiszter.sqlite/x.zip")));
+            archiveDataFolder(StoreAddress::folderStore(data.path()), data.filePath(QStringLiteral("regiszter.sqlite/x.zip")));
         QCOMPARE(r.failure, ArchiveResult::Failure::CannotCreate);
         QVERIFY(!r.error.isEmpty());
     }
@@ -171,7 +174,7 @@ private slots:
         writeFile(out.filePath(QStringLiteral(".20261216.zip")), "");
         writeFile(out.filePath(QStringLiteral("20261216.zip.AbC123")), "");
 
-        const ArchiveResult r = archiveDataFolder(data.path(), out.filePath(QStringLiteral("a.zip")));
+        const ArchiveResult r = archiveDataFolder(StoreAddress::folderStore(data.path()), out.filePath(QStringLiteral("a.zip")));
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(readBack(out.filePath(QStringLiteral("a.zip"))), QStringList{QStringLiteral("regiszter.sqlite 2")});
         QStringList left{QStringLiteral(".20261216.zip"), QFileInfo(running.path()).fileName(),
@@ -200,12 +203,69 @@ private slots:
         if (!empty)
             writeFile(data.filePath(QStringLiteral("regiszter.sqlite")), "db");
         const mode_t old = ::umask(mode_t(mask));
-        const ArchiveResult r = archiveDataFolder(data.path(), out.filePath(QStringLiteral("a.zip")));
+        const ArchiveResult r = archiveDataFolder(StoreAddress::folderStore(data.path()), out.filePath(QStringLiteral("a.zip")));
         ::umask(old);
         QVERIFY2(r.ok(), qPrintable(r.error));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(out.filePath(QStringLiteral("a.zip"))).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 07777), mode);
+    }
+    // The store goes in as regiszter.sqlite whichever engine keeps it: a
+    // server's is downloaded in place of any file of that name left in the
+    // folder, and the archive unpacked opens as a one-desk data folder.
+    void theStoreGoesInAsTheFoldersOwn()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        QVERIFY(store.insert(QStringLiteral("ugyfel"), {{QStringLiteral("sorszam"), 1}, {QStringLiteral("ugyfel_nev"), QStringLiteral("Őrség")}}) > 0);
+        writeFile(QDir(store.folder()).filePath(QStringLiteral("Dok/level.txt")), "level");
+        if (test::TestStore::onServer())
+            writeFile(Database::storePath(store.folder()), "the folder's file from before the server");
+        const StoreAddress address = store.db.address();
+        store.db.close();
+        QTemporaryDir out;
+        const QString zip = out.filePath(QStringLiteral("a.zip"));
+
+        const ArchiveResult r = archiveDataFolder(address, zip);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+
+        QHash<QString, QByteArray> contents;
+        const QStringList entries = readBack(zip, &contents);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0], QStringLiteral("Dok/level.txt 5"));
+        QVERIFY2(entries[1].startsWith(QStringLiteral("regiszter.sqlite ")), qPrintable(entries[1]));
+        QTemporaryDir unpacked;
+        writeFile(Database::storePath(unpacked.path()), contents.value(QStringLiteral("regiszter.sqlite")));
+        Database opened(test::uniqueConnectionName("kicsomagolt"));
+        QString error;
+        QVERIFY2(opened.open(unpacked.path(), &error), qPrintable(error));
+        QCOMPARE(Query::scalar(opened, QStringLiteral("SELECT ugyfel_nev FROM ugyfel")).value_or(QVariant()).toString(),
+                 QStringLiteral("Őrség"));
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("a.zip")}); // nor the download left
+    }
+
+    void aServerThatCannotBeReachedLeavesTheOlderArchive()
+    {
+        if (!test::TestStore::onServer())
+            QSKIP("a server's store");
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        StoreAddress address = store.db.address();
+        address.connection += QStringLiteral(" dbname=lodrin_nincs_ilyen");
+        QTemporaryDir out;
+        const QString zip = out.filePath(QStringLiteral("20240307.zip"));
+        writeFile(zip, "older archive");
+
+        const ArchiveResult r = archiveDataFolder(address, zip);
+
+        QCOMPARE(r.failure, ArchiveResult::Failure::Adding);
+        QVERIFY2(r.error.startsWith(QStringLiteral("A nyilvántartás letöltése a kiszolgálóról nem sikerült:\n"))
+                     && r.error.contains(QStringLiteral("lodrin_nincs_ilyen")),
+                 qPrintable(r.error));
+        QFile older(zip);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("older archive"));
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("20240307.zip")});
     }
 };
 

@@ -12,6 +12,7 @@
 #include "datastore/MakerInfo.h"
 #include "shell/RegisterActions.h"
 #include "datastore/Seged.h"
+#include "datastore/StoreCopy.h"
 #include "datastore/Table.h"
 #include "common/SeamGuard.h"
 #include "common/TestStore.h"
@@ -82,6 +83,7 @@ class TestTools : public QObject
 
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<test::TestStore> m_store;
+    StoreAddress m_address; // the store's, kept for after the archive closes it
     std::unique_ptr<Tfrm_Main> m_window;
     QStringList m_launched;
 
@@ -92,6 +94,21 @@ class TestTools : public QObject
                        + QStringLiteral(".zip"));
     }
     QString storeFile() const { return Database::storePath(m_store->folder()); }
+    // The store's entry in an archive, "regiszter.sqlite SIZE": the size of
+    // the folder's file, or on the server of the store as a download gives it.
+    QString storeEntry() const
+    {
+        QString path = storeFile();
+        QTemporaryDir copy;
+        if (test::TestStore::onServer()) {
+            const QString folder = copy.filePath(QStringLiteral("letoltve"));
+            QString error;
+            if (!storecopy::download(m_address, folder, &error))
+                qWarning("download: %s", qPrintable(error));
+            path = Database::storePath(folder);
+        }
+        return QStringLiteral("regiszter.sqlite %1").arg(QFileInfo(path).size());
+    }
 
     void addPlaces(const QStringList &contacts)
     {
@@ -129,6 +146,7 @@ private slots:
         setProgramMappa(m_program->path());
         m_store = std::make_unique<test::TestStore>();
         QVERIFY(m_store->isValid());
+        m_address = m_store->db.address();
         Beall() = TBeall();
         Beall().TeljesKep = false;
         Beall().AdatMappa = m_store->folder();
@@ -164,7 +182,7 @@ private slots:
                                        QStringLiteral("Info|Üzenet|Archív állomány kész.")}));
         QCOMPARE(zipEntries(todaysArchive()),
                  (QStringList{QStringLiteral("Dok/level.txt 5"),
-                              QStringLiteral("regiszter.sqlite %1").arg(QFileInfo(storeFile()).size())}));
+                              storeEntry()}));
         QVERIFY(!m_store->db.isOpen());
         QCOMPARE(gridRows(), 0);
         QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("panel0"))->text(), QStringLiteral("0 / 0"));
@@ -190,7 +208,24 @@ private slots:
         trigger("aArchival");
         QCOMPARE(shown().mid(1), QStringList{QStringLiteral("Info|Üzenet|Archív állomány kész.")});
         QCOMPARE(zipEntries(todaysArchive()),
-                 QStringList{QStringLiteral("regiszter.sqlite %1").arg(QFileInfo(storeFile()).size())});
+                 QStringList{storeEntry()});
+    }
+
+    // The database closed by the first archive, the second takes the store
+    // from where the settings place it.
+    void aSecondArchiveStillHoldsTheStore()
+    {
+        Beall().Server = m_store->serverSettings();
+        addPlaces({QStringLiteral("a@x.hu")});
+        open();
+        DialogSeam::queueFile(todaysArchive());
+        trigger("aArchival");
+        QVERIFY(!m_store->db.isOpen());
+        const QString second = program(QStringLiteral("Archiv/masodik.zip"));
+        DialogSeam::queueFile(second);
+        trigger("aArchival");
+        QCOMPARE(shown().last(), QStringLiteral("Info|Üzenet|Archív állomány kész."));
+        QCOMPARE(zipEntries(second), QStringList{storeEntry()});
     }
 
     void cancellingTheDialogLeavesTheDatabaseOpen()
@@ -227,7 +262,9 @@ private slots:
         Beall().AdatMappa = other.path(); // changed in the settings during the run
         DialogSeam::queueFile(todaysArchive());
         trigger("aArchival");
-        QCOMPARE(zipEntries(todaysArchive()), QStringList{QStringLiteral("masik.DB 3")});
+        // The server's store goes with the folder's files wherever they are.
+        QCOMPARE(zipEntries(todaysArchive()), QStringList{QStringLiteral("masik.DB 3")}
+                                                  + (test::TestStore::onServer() ? QStringList{storeEntry()} : QStringList()));
     }
 
     void failuresAreReportedAndTheDatabaseStaysClosed_data()

@@ -266,7 +266,7 @@ int download(const QString &connection, const QString &folder)
     if (refuseExisting(folder))
         return 1;
     QString error;
-    if (!storecopy::download(*options, folder, &error)) {
+    if (!storecopy::download(StoreAddress::server(folder, *options), folder, &error)) {
         err(QStringLiteral("A letöltés nem sikerült, az adatmappa nem készült el:\n%1\n").arg(error));
         return 1;
     }

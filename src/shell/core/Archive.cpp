@@ -1,7 +1,9 @@
 #include "shell/core/Archive.h"
 
 #include "shell/core/Newsletter.h"
+#include "datastore/Database.h"
 #include "datastore/Seged.h"
+#include "datastore/StoreCopy.h"
 #include "datastore/Temporary.h"
 
 #include <QDir>
@@ -175,9 +177,10 @@ QString proposedArchiveName(const QDate &day)
     return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".zip");
 }
 
-ArchiveResult archiveDataFolder(const QString &dataFolder, const QString &zipPath,
+ArchiveResult archiveDataFolder(const StoreAddress &store, const QString &zipPath,
                                 const std::function<void(double)> &progress)
 {
+    const QString &dataFolder = store.folder;
     ArchiveResult result;
     auto fail = [&result](ArchiveResult::Failure failure, const QString &error) {
         result.failure = failure;
@@ -198,7 +201,21 @@ ArchiveResult archiveDataFolder(const QString &dataFolder, const QString &zipPat
     if (!QFileInfo(dataFolder).isDir())
         return fail(ArchiveResult::Failure::Adding,
                     QStringLiteral("Az adatmappa nem található: %1").arg(QDir::toNativeSeparators(dataFolder)));
-    const std::vector<Entry> files = listFiles(dataFolder, target.exists() ? target.canonicalFilePath() : QString());
+    std::vector<Entry> files = listFiles(dataFolder, target.exists() ? target.canonicalFilePath() : QString());
+    if (store.engine == SqlDialect::PostgreSQL) {
+        // Downloaded into the archive's own temporary folder, which takes
+        // it away with the rest whatever happens.
+        const QString copyFolder = QDir(partial.path()).filePath(QStringLiteral("adatbazis"));
+        QString error;
+        if (!storecopy::download(store, copyFolder, &error))
+            return fail(ArchiveResult::Failure::Adding,
+                        QStringLiteral("A nyilvántartás letöltése a kiszolgálóról nem sikerült:\n") + error);
+        const QString name = QString::fromLatin1(Database::kFileName);
+        std::erase_if(files, [&name](const Entry &e) { return e.name == name; });
+        const QString copy = Database::storePath(copyFolder);
+        files.push_back({copy, name, QFileInfo(copy).size()});
+        std::sort(files.begin(), files.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    }
     if (files.size() > size_t(kMaxEntries))
         return fail(ArchiveResult::Failure::Adding,
                     QStringLiteral("Túl sok fájl (%1): egy archívum legfeljebb %2 fájlt tárolhat.")

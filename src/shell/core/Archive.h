@@ -7,6 +7,8 @@
 
 namespace lodrin {
 
+struct StoreAddress;
+
 // The folder "Archiv" beside the program.
 QString archiveFolder();
 // Creates that folder when it is missing (the program folder exists); the
@@ -28,9 +30,12 @@ struct ArchiveResult
     bool ok() const { return failure == Failure::None; }
 };
 
-// Packs every file of `dataFolder` and its subfolders, hidden ones included,
-// into the ZIP file `zipPath` (Deflate, fastest level, no Zip64), under
-// names relative to the folder with "/" between the parts. The archive is
+// Packs every file of the data folder `store.folder` and its subfolders,
+// hidden ones included, into the ZIP file `zipPath` (Deflate, fastest level,
+// no Zip64), under names relative to the folder with "/" between the parts.
+// A store on a server is downloaded first and packed as the folder's own
+// store (regiszter.sqlite, in place of any file of that name in the folder),
+// so that the archive opens as a one-desk data folder. The archive is
 // written under a temporary name beside `zipPath`, synced, read back with
 // every entry's checksum checked, and only then renamed to `zipPath`: on
 // any failure no file is left under the temporary name and a file already
@@ -38,7 +43,7 @@ struct ArchiveResult
 // temporaries of an archive or of the newsletter list; those that killed
 // runs left beside `zipPath` are removed first.
 // `progress` gets the share done, from 0 to 1.
-ArchiveResult archiveDataFolder(const QString &dataFolder, const QString &zipPath,
+ArchiveResult archiveDataFolder(const StoreAddress &store, const QString &zipPath,
                                 const std::function<void(double)> &progress = {});
 
 } // namespace lodrin
