@@ -132,6 +132,30 @@ bool rebuildTable(const QSqlDatabase &db, const TableDef &table, QString *error,
     return ok;
 }
 
+// The indexes that came after the first layout, made where the store lacks
+// them (the tables' other indexes are left as they are), in one transaction.
+bool createLaterIndexes(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    auto run = [&](const QString &sql) {
+        if (q.exec(sql))
+            return true;
+        *error = engineMessage(q.lastError());
+        return false;
+    };
+    if (!run(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    bool ok = true;
+    for (const TableDef &table : schema::tables())
+        for (const IndexDef &index : table.helperIndexes)
+            if (index.addedLater)
+                ok = ok && (indexExists(db, index.name) || run(schema::createIndexSql(table, index)));
+    ok = ok && run(QStringLiteral("COMMIT"));
+    if (!ok)
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    return ok;
+}
+
 // What the engine's integrity check says of the store, or of one table and its
 // indexes: the number of problems found (a check that the damage stops counts
 // as one), 0 for a sound one.
@@ -541,7 +565,11 @@ void Maintenance::rebuildIndexes(const QString &path)
         }
     }
     if (report.problems == 0) {
-        m_feedback.info(QStringLiteral("Indexek újraépítése kész."));
+        QString error;
+        if (createLaterIndexes(connection.db(), &error))
+            m_feedback.info(QStringLiteral("Indexek újraépítése kész."));
+        else
+            m_feedback.error(QStringLiteral("Az új indexek létrehozása nem sikerült:\n") + error);
     } else {
         for (const auto &t : report.tables)
             m_feedback.log(QStringLiteral("Sérült tábla: %1, %2 hiba").arg(t.first).arg(t.second));
@@ -595,6 +623,9 @@ void Maintenance::upgradeStructure(const QString &path)
         if (i + 1 < std::size(kAdditions))
             m_feedback.stepProgress();
     }
+    // As with the columns, a failure is left unreported here: the index rebuild
+    // makes the same indexes and says why it could not.
+    createLaterIndexes(connection.db(), &error);
 
     connection.close();
     m_feedback.info(QStringLiteral("Verzióváltás kész"));
