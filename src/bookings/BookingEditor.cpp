@@ -299,4 +299,20 @@ void FoglalSzerkesztNyit(Database &db, Table &bookings, Table &places, bool isNe
         bookings.cancel();
 }
 
+void FoglalasSzerkesztKulcs(Database &db, Table &places, qint64 bookingKey, QWidget *parent)
+{
+    const int placeKey = NullInt(places.value(QStringLiteral("ugyfel")));
+    Table bookings(db, QStringLiteral("foglalas"));
+    prepareBookings(bookings, placeKey);
+    if (!bookings.open()) {
+        HibaUzenet(bookings.lastError(), parent);
+        return;
+    }
+    if (bookings.moveToRowId(bookingKey))
+        FoglalSzerkesztNyit(db, bookings, places, false, placeKey, parent);
+    else
+        HibaUzenet(QStringLiteral("A foglalást közben törölték."), parent);
+    bookings.close();
+}
+
 } // namespace lodrin

@@ -74,4 +74,9 @@ private:
 void FoglalSzerkesztNyit(Database &db, Table &bookings, Table &places, bool isNew, int placeKey,
                          QWidget *parent = nullptr);
 
+// Opens the editor on the booking `bookingKey` of the place on which `places`
+// stands, as the place's booking list does; a booking that cannot be read
+// or is gone is told to the user.
+void FoglalasSzerkesztKulcs(Database &db, Table &places, qint64 bookingKey, QWidget *parent = nullptr);
+
 } // namespace lodrin
