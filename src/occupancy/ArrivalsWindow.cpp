@@ -2,7 +2,6 @@
 
 #include "datastore/Beall.h"
 #include "datastore/Format.h"
-#include "datastore/Query.h"
 #include "occupancy/Occupancy.h"
 #include "occupancy/OccupancyReports.h"
 #include "platform/DataGrid.h"
@@ -20,9 +19,14 @@
 #include <QVBoxLayout>
 
 namespace lodrin {
+namespace {
+
+const QString kReadFailed = QStringLiteral("Az érkezők nem olvashatók:\n");
+
+} // namespace
 
 Tfrm_Erkezok::Tfrm_Erkezok(Database &db, const QDate &from, int days, QWidget *parent)
-    : QDialog(parent), m_db(db), m_from(from), m_days(days), m_query(new Query(db, this))
+    : QDialog(parent), m_db(db), m_from(from), m_days(days), m_query(new occupancy::Arrivals(db, this))
 {
     setObjectName(QStringLiteral("frm_Erkezok"));
     setWindowTitle(QStringLiteral("Érkezők"));
@@ -30,9 +34,10 @@ Tfrm_Erkezok::Tfrm_Erkezok(Database &db, const QDate &from, int days, QWidget *p
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(980, 540);
 
-    occupancy::prepareArrivals(*m_query, m_from, m_days);
-    if (!m_query->open())
+    if (!m_query->open(m_from, m_days))
         return; // the opener reports it and shows nothing
+    connect(m_query, &PagedQuery::countFinished, this, &Tfrm_Erkezok::showPeriod);
+    m_query->startCount();
 
     QAction *aNyomtat = windowAction(this, QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"),
                                      QKeySequence(Qt::CTRL | Qt::Key_P), icon(IconId::Print));
@@ -84,16 +89,20 @@ QAction *Tfrm_Erkezok::action(const QString &name) const
 
 void Tfrm_Erkezok::showPeriod()
 {
-    m_period->setText(QStringLiteral("<b>%1 – %2</b> &nbsp; (%3 nap), %4 érkezés")
+    // The count comes from a thread; until then the rows shown so far.
+    const int count = m_query->knownCount();
+    m_period->setText(QStringLiteral("<b>%1 – %2</b> &nbsp; (%3 nap), %4")
                           .arg(format::shortDate(m_from), format::shortDate(m_from.addDays(m_days - 1)))
                           .arg(m_days)
-                          .arg(m_query->recordCount()));
+                          .arg(count >= 0 ? QStringLiteral("%1 érkezés").arg(count) : QStringLiteral("számolás…")));
 }
 
 void Tfrm_Erkezok::refresh()
 {
-    if (!m_query->open())
-        HibaUzenet(m_query->lastError(), this);
+    if (!m_query->open(m_from, m_days))
+        HibaUzenet(kReadFailed + m_query->lastError(), this);
+    else
+        m_query->startCount();
     showPeriod();
 }
 
@@ -113,7 +122,7 @@ void ErkezokNyit(Database &db, QWidget *parent)
 {
     Tfrm_Erkezok window(db, QDate::currentDate(), Beall().ErkezokNapok, parent);
     if (!window.arrivals().isOpen()) {
-        HibaUzenet(window.arrivals().lastError(), parent);
+        HibaUzenet(kReadFailed + window.arrivals().lastError(), parent);
         return;
     }
     window.exec();

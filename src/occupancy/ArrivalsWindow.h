@@ -1,5 +1,6 @@
 #pragma once
 
+#include "occupancy/Occupancy.h"
 #include "occupancy/OccupancyReports.h"
 
 #include <QDate>
@@ -12,7 +13,6 @@ namespace lodrin {
 
 class Database;
 class DataGrid;
-class Query;
 
 // "Érkezők": the bookings arriving from today for the days the settings
 // name, by arrival and place, with the place's phone, the booker, the nights,
@@ -26,7 +26,7 @@ public:
     // read, arrivals() is not open and its lastError() tells why.
     Tfrm_Erkezok(Database &db, const QDate &from, int days, QWidget *parent = nullptr);
 
-    Query &arrivals() const { return *m_query; }
+    occupancy::Arrivals &arrivals() const { return *m_query; }
     DataGrid *grid() const { return m_grid; }
     QAction *action(const QString &name) const;
 
@@ -41,7 +41,7 @@ private:
     Database &m_db;
     QDate m_from;
     int m_days;
-    Query *m_query;
+    occupancy::Arrivals *m_query;
     DataGrid *m_grid = nullptr;
     QLabel *m_period = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "datastore/Database.h"
 #include "datastore/Format.h"
-#include "datastore/Query.h"
 #include "datastore/StoreEngine.h"
 
 #include <algorithm>
@@ -217,31 +216,34 @@ QString warningText(const Findings &f)
     return parts.join(QStringLiteral("\n\n"));
 }
 
-void prepareArrivals(Query &query, const QDate &from, int days)
+bool Arrivals::open(const QDate &from, int days)
 {
-    query.setSql(QStringLiteral(
-        "SELECT ugyfel.ugyfel_nev, coalesce(ugyfel.kapcs_telefon, ugyfel.kapcs_mobil) AS telefon, foglalo.foglalo_nev, "
-        "foglalas.dat_tol, foglalas.dat_ig, foglalas.nap, "
-        "coalesce(foglalas.letszam_felnott, 0) + coalesce(foglalas.letszam_gyerek, 0) AS letszam, "
-        "foglalas.ar_helyszin, foglalas.foglalaz, foglalas.foglalas, foglalas.ugyfel\n"
-        "FROM foglalas\n"
-        " LEFT OUTER JOIN ugyfel ON (foglalas.ugyfel = ugyfel.ugyfel)\n"
-        " LEFT OUTER JOIN foglalo ON (foglalas.foglalo = foglalo.foglalo)\n"
-        "WHERE foglalas.dat_tol >= :tol AND foglalas.dat_tol < :ig\n"
-        "ORDER BY foglalas.dat_tol, ugyfel.ugyfel_nev, foglalas.foglalas"));
-    query.bindValue(QStringLiteral("tol"), isoText(from));
-    query.bindValue(QStringLiteral("ig"), isoText(from.addDays(std::max(days, 1))));
+    // The dates are the program's own ISO text, never typed: they go into
+    // the text, which a paged read runs as one statement without bindings.
+    // In the order of the arrivals' index, so no row waits for a sort.
+    setSql(QStringLiteral(
+               "SELECT ugyfel.ugyfel_nev, coalesce(ugyfel.kapcs_telefon, ugyfel.kapcs_mobil) AS telefon, "
+               "foglalo.foglalo_nev, foglalas.dat_tol, foglalas.dat_ig, foglalas.nap, "
+               "coalesce(foglalas.letszam_felnott, 0) + coalesce(foglalas.letszam_gyerek, 0) AS letszam, "
+               "foglalas.ar_helyszin, foglalas.foglalaz, foglalas.foglalas, foglalas.ugyfel\n"
+               "FROM foglalas\n"
+               " LEFT OUTER JOIN ugyfel ON (foglalas.ugyfel = ugyfel.ugyfel)\n"
+               " LEFT OUTER JOIN foglalo ON (foglalas.foglalo = foglalo.foglalo)\n"
+               "WHERE foglalas.dat_tol >= '%1' AND foglalas.dat_tol < '%2'\n"
+               "ORDER BY foglalas.dat_tol, foglalas.foglalas")
+               .arg(isoText(from), isoText(from.addDays(std::max(days, 1)))));
+    if (!PagedQuery::open())
+        return false;
     const std::pair<const char *, const char *> labels[] = {
         {"ugyfel_nev", "szálláshely"}, {"telefon", "telefon"},   {"foglalo_nev", "foglaló"},
         {"dat_tol", "érkezés"},        {"dat_ig", "távozás"},    {"nap", "éj"},
         {"letszam", "fő"},             {"ar_helyszin", "helyszínen fizetendő"}, {"foglalaz", "sorszám"},
     };
     for (const auto &[field, label] : labels)
-        query.setLabel(QString::fromLatin1(field), QString::fromUtf8(label));
-    query.setFieldType(QStringLiteral("dat_tol"), FieldType::Date);
-    query.setFieldType(QStringLiteral("dat_ig"), FieldType::Date);
-    query.setDisplayFormat(QStringLiteral("ar_helyszin"), QStringLiteral("### ### ##0"));
-    query.setDisplayFormat(QStringLiteral("foglalaz"), QStringLiteral("00000"));
+        setFieldLabel(fieldIndex(QString::fromLatin1(field)), QString::fromUtf8(label));
+    setFieldDisplayFormat(fieldIndex(QStringLiteral("ar_helyszin")), QStringLiteral("### ### ##0"));
+    setFieldDisplayFormat(fieldIndex(QStringLiteral("foglalaz")), QStringLiteral("00000"));
+    return true;
 }
 
 } // namespace lodrin::occupancy

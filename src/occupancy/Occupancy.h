@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datastore/PagedQuery.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -8,7 +10,6 @@
 namespace lodrin {
 
 class Database;
-class Query;
 
 namespace occupancy {
 
@@ -94,10 +95,20 @@ bool check(Database &db, const Draft &draft, Findings *findings, QString *error)
 // whether to store anyway.
 QString warningText(const Findings &findings);
 
-// The bookings arriving from `from` on for `days` days, by arrival and place:
-// place, its phone, booker, arrival, departure, nights, guests and the
-// amount payable on site (labels and formats set), and the keys behind them.
-void prepareArrivals(Query &query, const QDate &from, int days);
+// The bookings arriving from `from` on for `days` days, by arrival (and
+// order of entry): place, its phone, booker, arrival, departure, nights,
+// guests and the amount payable on site, with their labels and formats, and
+// the keys behind them. Read a page at a time as a view reaches the rows,
+// so a busy week opens as fast as a quiet one; the count comes from a
+// thread (startCount()).
+class Arrivals : public PagedQuery
+{
+    Q_OBJECT
+public:
+    using PagedQuery::PagedQuery;
+    // False with lastError() when the rows cannot be read.
+    bool open(const QDate &from, int days);
+};
 
 } // namespace occupancy
 } // namespace lodrin

@@ -125,6 +125,47 @@ ReportDescription TqrFoglaltsag(const Agency &agency, const QString &placeName, 
     return d;
 }
 
+ReportDescription TqrIrodaFoglaltsag(const Agency &agency, const QDate &first, int nights)
+{
+    ReportDescription d;
+    d.title = QStringLiteral("Iroda foglaltsága");
+    d.internalName = QStringLiteral("qrIrodaFoglaltsag");
+    d.pageSize = QSizeF(297, 210);
+    const double w = d.contentWidth();
+    constexpr double kName = 48;
+    constexpr double kCapacity = 8;
+    const double cell = (w - kName - kCapacity - 2) / std::max(nights, 1);
+
+    Band &h = d.pageHeader;
+    h.elements.append(rule(0, 0, 120));
+    h.elements.append(label(0, 1.5, 120, d.title, tahoma(16, true)));
+    h.elements.append(label(0, 10, 120, format::shortDate(first) + QStringLiteral(" – ")
+                                            + format::shortDate(first.addDays(nights - 1)),
+                            tahoma(10, true)));
+    h.elements.append(rule(0, 20.5, 120));
+    addAgencyBlock(h, agency, w - 90, 90, Qt::AlignRight);
+    const ReportFont caption = tahoma(7, false, true);
+    h.elements.append(label(0, 22, kName, QStringLiteral("szálláshely"), caption));
+    h.elements.append(label(kName, 22, kCapacity, QStringLiteral("fh."), caption, Qt::AlignRight));
+    for (int n = 0; n < nights; ++n)
+        h.elements.append(label(kName + kCapacity + 2 + n * cell, 22, cell, QString::number(first.addDays(n).day()),
+                                caption, Qt::AlignHCenter));
+    h.elements.append(ruleAtBottom(w));
+    h.height = 26.5;
+
+    Band &b = d.detail;
+    b.height = 5;
+    b.elements.append(field(0, 0.6, kName, QStringLiteral("nev"), tahoma(7)));
+    b.elements.append(field(kName, 0.6, kCapacity, QStringLiteral("letszam"), tahoma(7), Qt::AlignRight));
+    for (int n = 0; n < nights; ++n)
+        b.elements.append(field(kName + kCapacity + 2 + n * cell, 0.6, cell, QStringLiteral("n%1").arg(n), tahoma(6),
+                                Qt::AlignHCenter));
+    b.elements.append(ruleAtBottom(w));
+    b.elements.back().color = QColor(192, 192, 192);
+    d.pageFooter = commonFooter(d);
+    return d;
+}
+
 QString ComputedRows::displayText(int field, const QVariant &value)
 {
     Q_UNUSED(field);

@@ -28,6 +28,10 @@ report::ReportDescription TqrErkezok(const Agency &agency, const QString &period
 // day of the week), vendeg, ferohely, allapot, foglalok.
 report::ReportDescription TqrFoglaltsag(const Agency &agency, const QString &placeName, const QString &monthLabel);
 
+// The agency's places over `nights` nights from `first`, landscape: a row
+// per place (nev, letszam) and a column per night (n0, n1, …, "guests/capacity").
+report::ReportDescription TqrIrodaFoglaltsag(const Agency &agency, const QDate &first, int nights);
+
 // Rows worked out in memory (the nights of a calendar) as a report's rows.
 class ComputedRows : public report::RowSource
 {

@@ -16,6 +16,7 @@
 #include "shell/NewsletterCommand.h"
 #include "notes/NotesReport.h"
 #include "notes/NotesWindow.h"
+#include "occupancy/AgencyWindow.h"
 #include "occupancy/ArrivalsWindow.h"
 #include "occupancy/CalendarWindow.h"
 #include "places/PlaceCommands.h"
@@ -104,6 +105,8 @@ const RegisterAction kActions[] = {
      }},
     {"aErkezok", "Érkezők", kTools, "Ctrl+F6", std::nullopt, false,
      [](RegisterWindow &w) { ErkezokNyit(w.database(), w.widget()); }},
+    {"aIrodaFoglaltsag", "Iroda foglaltsága", kTools, "Shift+F6", std::nullopt, false,
+     [](RegisterWindow &w) { IrodaFoglaltsagNyit(w.database(), w.places(), w.widget()); }},
     {"aZiradadu", "Hírlevél adatbázis generálás", kTools, "", IconId::Newsletter, false,
      [](RegisterWindow &w) { buildNewsletterList(w.database(), w.widget()); }},
 
@@ -164,7 +167,7 @@ const std::vector<ActionList> &registerMenus()
                            "aKeres", "aSzakSzur", "|", "aLevelNeki", "aExcelbe", "|", "aBezar"}},
         {"Törzsadatok", {"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}},
         {"Nyomtatások", {"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}},
-        {"Eszközök", {"aFoglalas", "aErkezok", "|", "aZiradadu"}},
+        {"Eszközök", {"aFoglalas", "aErkezok", "aIrodaFoglaltsag", "|", "aZiradadu"}},
         {"Rendszer", {"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL", "|", "aArchival"}},
         {"Súgó", {"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap", "aDeziveva", "|", "aNevjegy"}},
     };

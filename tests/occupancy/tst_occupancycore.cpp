@@ -202,9 +202,8 @@ void TestOccupancyCore::fullness()
 
 void TestOccupancyCore::arrivals()
 {
-    Query query(m_store->db);
-    prepareArrivals(query, day(7, 2), 3);
-    QVERIFY2(query.open(), qPrintable(query.lastError()));
+    Arrivals query(m_store->db);
+    QVERIFY2(query.open(day(7, 2), 3), qPrintable(query.lastError()));
     QStringList rows;
     for (int r = 0; r < query.recordCount(); ++r) {
         QStringList values;

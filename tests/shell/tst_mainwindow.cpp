@@ -547,7 +547,7 @@ private slots:
         QCOMPARE(names(QStringLiteral("Nyomtatások")), QStringList({"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}));
         QCOMPARE(names(QStringLiteral("Rendszer")),
                  QStringList({"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL", "|", "aArchival"}));
-        QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas", "aErkezok", "|", "aZiradadu"}));
+        QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas", "aErkezok", "aIrodaFoglaltsag", "|", "aZiradadu"}));
         QCOMPARE(names(QStringLiteral("Súgó")), QStringList({"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap",
                                                              "aDeziveva", "|", "aNevjegy"}));
         QCOMPARE(m_window->action(QStringLiteral("aFoglalas"))->shortcut(), QKeySequence(Qt::Key_F4));
