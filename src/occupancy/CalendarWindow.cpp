@@ -74,6 +74,8 @@ MonthView::MonthView(QWidget *parent) : QWidget(parent)
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     setMouseTracking(true);
+    // Room for a booker's name on a bar of two nights in the longest month.
+    setMinimumWidth(31 * 38 + 2 * kMargin);
 }
 
 void MonthView::show(const QDate &first, int nights, const occupancy::Place &place, const QList<occupancy::Stay> &stays)
@@ -134,7 +136,7 @@ int MonthView::stayAt(const QPoint &point) const
 QSize MonthView::sizeHint() const
 {
     const int lanes = m_lanes.isEmpty() ? 1 : *std::max_element(m_lanes.cbegin(), m_lanes.cend()) + 1;
-    return QSize(31 * 34 + 2 * kMargin,
+    return QSize(31 * 38 + 2 * kMargin,
                  2 * kMargin + kHeaderHeight + kCellHeight + kLaneGap + lanes * (kLaneHeight + kLaneGap));
 }
 
