@@ -193,9 +193,10 @@ Tfrm_IrodaFoglaltsag::Tfrm_IrodaFoglaltsag(Database &db, const Table &places, co
         return; // the opener reports it and shows nothing
     m_places->showFields({kKey, kName, kCapacity});
 
-    QAction *aElozo = windowAction(this, QStringLiteral("aElozo"), QStringLiteral("Előző időszak"), Qt::Key_PageUp, QIcon());
+    QAction *aElozo = windowAction(this, QStringLiteral("aElozo"), QStringLiteral("Előző időszak"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_PageUp), QIcon());
     QAction *aKovetkezo = windowAction(this, QStringLiteral("aKovetkezo"), QStringLiteral("Következő időszak"),
-                                       Qt::Key_PageDown, QIcon());
+                                       QKeySequence(Qt::CTRL | Qt::Key_PageDown), QIcon());
     QAction *aNyomtat = windowAction(this, QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"),
                                      QKeySequence(Qt::CTRL | Qt::Key_P), icon(IconId::Print));
     QAction *aNyomtatKep = windowAction(this, QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
@@ -228,7 +229,7 @@ Tfrm_IrodaFoglaltsag::Tfrm_IrodaFoglaltsag(Database &db, const Table &places, co
     period->addWidget(m_from);
     period->addWidget(m_nights);
     period->addSpacing(16);
-    period->addWidget(new QLabel(QStringLiteral("PgUp/PgDn: előző/következő időszak"), this));
+    period->addWidget(new QLabel(QStringLiteral("Ctrl+PgUp / Ctrl+PgDn: előző / következő időszak"), this));
     period->addStretch(1);
     layout->addLayout(period);
 
@@ -279,6 +280,14 @@ void Tfrm_IrodaFoglaltsag::applyPeriod()
 void Tfrm_IrodaFoglaltsag::stepPeriod(int direction)
 {
     m_from->setDate(m_from->date().addDays(qint64(direction) * m_nights->value()));
+}
+
+void Tfrm_IrodaFoglaltsag::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The keys move through the places; the period is a click away.
+    if (m_view)
+        m_view->setFocus(Qt::OtherFocusReason);
 }
 
 void Tfrm_IrodaFoglaltsag::resizeEvent(QResizeEvent *event)

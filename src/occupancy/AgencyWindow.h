@@ -62,8 +62,9 @@ private:
 };
 
 // "Iroda foglaltsága": the places of the register in its order and under
-// its filter, a column per night of a period. PgUp and PgDn step the period
-// by its length; print, preview and PDF take the places shown.
+// its filter, a column per night of a period. Ctrl+PgUp and Ctrl+PgDn step
+// the period by its length (PgUp and PgDn page the places); print, preview
+// and PDF take the places shown.
 class Tfrm_IrodaFoglaltsag : public QDialog
 {
     Q_OBJECT
@@ -81,6 +82,7 @@ public:
     void stepPeriod(int direction);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

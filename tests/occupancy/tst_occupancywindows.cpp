@@ -185,6 +185,7 @@ void TestOccupancyWindows::agencyReadsRowsShown()
     QStringList names, capacities, cells;
     QList<QColor> colours;
     QString lastName;
+    bool stepped = false;
     onWindow(QStringLiteral("frm_IrodaFoglaltsag"), [&](QDialog *window) {
         auto *agency = static_cast<Tfrm_IrodaFoglaltsag *>(window);
         window->findChild<QDateEdit *>(QStringLiteral("tol"))->setDate(m_first);
@@ -209,6 +210,10 @@ void TestOccupancyWindows::agencyReadsRowsShown()
         readAtBottom = model->rowsRead();
         agency->view()->scrollToTop();
         press(Qt::Key_K, Qt::ControlModifier);
+        // Ctrl+PgDn steps the period by its length; PgDn is the grid's.
+        const int nights = model->nights();
+        press(Qt::Key_PageDown, Qt::ControlModifier);
+        stepped = model->first() == m_first.addDays(nights);
         press(Qt::Key_Escape);
     });
     IrodaFoglaltsagNyit(m_store->db, *m_places);
@@ -233,6 +238,7 @@ void TestOccupancyWindows::agencyReadsRowsShown()
     for (const char *text : {"Tóparti Ház", "5/4", "4/4"})
         QVERIFY2(printed.contains(QString::fromUtf8(text)), text);
     QVERIFY(!printed.contains(QStringLiteral("Hely 303")));
+    QVERIFY(stepped);
 }
 
 QTEST_MAIN(TestOccupancyWindows)
