@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -98,6 +99,8 @@ void MonthView::show(const QDate &first, int nights, const occupancy::Place &pla
             laneFree[lane] = s.departure;
         m_lanes.append(lane);
     }
+    // As tall as its lanes; the window scrolls a busy month.
+    setMinimumHeight(sizeHint().height());
     updateGeometry();
     update();
 }
@@ -277,7 +280,14 @@ Tfrm_Foglaltsag::Tfrm_Foglaltsag(Database &db, int placeKey, const QDate &month,
     heading->addWidget(m_title, 1, Qt::AlignCenter);
     heading->addWidget(next);
     layout->addLayout(heading);
-    layout->addWidget(m_view, 1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollMonth"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_view);
+    scroll->setMinimumWidth(m_view->minimumWidth());
+    layout->addWidget(scroll, 1);
     auto *legend = new QLabel(this);
     legend->setObjectName(QStringLiteral("lbl_jelmagyarazat"));
     QStringList keys;
