@@ -2,6 +2,7 @@
 
 #include "masterdata/BookersRegister.h"
 #include "datastore/Database.h"
+#include "occupancy/Occupancy.h"
 #include "platform/DataBinder.h"
 #include "platform/Dialogs.h"
 #include "platform/EditorBehaviour.h"
@@ -184,6 +185,8 @@ void Tfrm_Foglal_Szerkeszt::confirm()
         return;
     m_bookings.setValue(QStringLiteral("dat_tol"), m_from->date());
     m_bookings.setValue(QStringLiteral("dat_ig"), m_to->date());
+    if (!acceptOccupancy())
+        return;
     QString error;
     QString notice;
     if (!storeBookingWithTotals(m_bookings, m_places, m_old, &error, &notice)) {
@@ -194,6 +197,26 @@ void Tfrm_Foglal_Szerkeszt::confirm()
     if (!notice.isEmpty())
         InfoUzenet(notice, this);
     accept();
+}
+
+bool Tfrm_Foglal_Szerkeszt::acceptOccupancy()
+{
+    occupancy::Draft draft;
+    if (m_bookings.state() == Dataset::State::Edit)
+        draft.booking = NullInt(m_bookings.value(QStringLiteral("foglalas")));
+    draft.place = NullInt(m_bookings.value(QStringLiteral("ugyfel")));
+    draft.booker = NullInt(m_bookings.value(QStringLiteral("foglalo")));
+    draft.arrival = m_from->date();
+    draft.departure = m_to->date();
+    draft.guests = NullInt(m_bookings.value(QStringLiteral("letszam_felnott")))
+                   + NullInt(m_bookings.value(QStringLiteral("letszam_gyerek")));
+    occupancy::Findings findings;
+    QString error;
+    const QString caption = QStringLiteral("Foglaltság");
+    // A warning, never a block: a check that could not read asks too.
+    if (!occupancy::check(m_bookings.database(), draft, &findings, &error))
+        return Kerdez(error + QStringLiteral("\n\nMenti a foglalást a foglaltság ellenőrzése nélkül?"), caption, this);
+    return findings.isEmpty() || Kerdez(occupancy::warningText(findings), caption, this);
 }
 
 void Tfrm_Foglal_Szerkeszt::showEvent(QShowEvent *event)
@@ -274,6 +297,22 @@ void FoglalSzerkesztNyit(Database &db, Table &bookings, Table &places, bool isNe
     editor.loadDates();
     if (editor.exec() != QDialog::Accepted)
         bookings.cancel();
+}
+
+void FoglalasSzerkesztKulcs(Database &db, Table &places, qint64 bookingKey, QWidget *parent)
+{
+    const int placeKey = NullInt(places.value(QStringLiteral("ugyfel")));
+    Table bookings(db, QStringLiteral("foglalas"));
+    prepareBookings(bookings, placeKey);
+    if (!bookings.open()) {
+        HibaUzenet(bookings.lastError(), parent);
+        return;
+    }
+    if (bookings.moveToRowId(bookingKey))
+        FoglalSzerkesztNyit(db, bookings, places, false, placeKey, parent);
+    else
+        HibaUzenet(QStringLiteral("A foglalást közben törölték."), parent);
+    bookings.close();
 }
 
 } // namespace lodrin

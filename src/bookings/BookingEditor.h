@@ -19,7 +19,9 @@ class Table;
 // stores it together with the totals of the current place; a store that
 // fails keeps the window open with what was typed. As the user leaves "ig",
 // "össz.díj" and "előleg" it works out the nights, the commission and the
-// balance payable on site.
+// balance payable on site. A booking that would fill its place beyond its
+// capacity, or that its booker already has there, is stored only when the
+// user answers the warning with Yes.
 class Tfrm_Foglal_Szerkeszt : public QDialog
 {
     Q_OBJECT
@@ -47,6 +49,10 @@ private:
     void computeNights();
     void computeCommission();
     void computeBalance();
+    // Whether to go on storing: true when no night of the booking goes above
+    // its place's capacity and its booker has no other booking there over
+    // them, else what the user answers to the warning.
+    bool acceptOccupancy();
 
     Table &m_bookings;
     Table &m_places;
@@ -67,5 +73,10 @@ private:
 // edit.
 void FoglalSzerkesztNyit(Database &db, Table &bookings, Table &places, bool isNew, int placeKey,
                          QWidget *parent = nullptr);
+
+// Opens the editor on the booking `bookingKey` of the place on which `places`
+// stands, as the place's booking list does; a booking that cannot be read
+// or is gone is told to the user.
+void FoglalasSzerkesztKulcs(Database &db, Table &places, qint64 bookingKey, QWidget *parent = nullptr);
 
 } // namespace lodrin

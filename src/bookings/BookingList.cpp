@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Icons.h"
 #include "bookings/PeriodDialog.h"
+#include "occupancy/CalendarWindow.h"
 #include "datastore/Seged.h"
 #include "platform/ShortcutPriority.h"
 #include "datastore/Table.h"
@@ -69,6 +70,9 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
                                 std::pair{aExcelbe, ListaExcel}, std::pair{aNyomHtml, ListaHtml}})
         connect(action, &QAction::triggered, this, [this, mode] { periodReport(mode); });
     connect(aVisszaigazol, &QAction::triggered, this, &Tfrm_Foglal::confirmation);
+    QAction *aFoglaltsag = windowAction(this, QStringLiteral("aFoglaltsag"), QStringLiteral("Foglaltság"), Qt::Key_F6,
+                                        icon(IconId::Bookings));
+    connect(aFoglaltsag, &QAction::triggered, this, &Tfrm_Foglal::occupancy);
     const QList<QAction *> periodActions{aNyomtat, aNyomtatKep, aExcelbe, aNyomHtml};
 
     auto *layout = new QVBoxLayout(this);
@@ -87,6 +91,7 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
     printButton->setPopupMode(QToolButton::MenuButtonPopup);
     toolBar->addWidget(printButton);
     toolBar->addAction(aVisszaigazol);
+    toolBar->addAction(aFoglaltsag);
     toolBar->addSeparator();
     toolBar->addAction(aBezar);
     layout->addWidget(toolBar);
@@ -114,7 +119,7 @@ Tfrm_Foglal::Tfrm_Foglal(Database &db, Table &places, int placeKey, QWidget *par
     layout->addWidget(m_grid, 1);
     layout->addWidget(buildDetailStrip());
 
-    gridPopup(m_grid, {{aUj, aSzerkeszt, aTorol}, periodActions, {aVisszaigazol}, {aBezar}});
+    gridPopup(m_grid, {{aUj, aSzerkeszt, aTorol}, periodActions, {aVisszaigazol, aFoglaltsag}, {aBezar}});
 
     ShortcutPriority::install(this);
 }
@@ -228,6 +233,20 @@ void Tfrm_Foglal::editBooking()
     if (m_bookings->isEmpty())
         return;
     FoglalSzerkesztNyit(m_db, *m_bookings, m_places, false, placeKey(), this);
+}
+
+void Tfrm_Foglal::occupancy()
+{
+    // A booking opened from the calendar becomes the list's current one.
+    FoglaltsagNyit(
+        m_db, placeKey(),
+        [this](qint64 booking, QWidget *owner) {
+            if (m_bookings->moveToRowId(booking))
+                FoglalSzerkesztNyit(m_db, *m_bookings, m_places, false, placeKey(), owner);
+            else
+                HibaUzenet(QStringLiteral("A foglalást közben törölték."), owner);
+        },
+        this);
 }
 
 void Tfrm_Foglal::deleteBooking()

@@ -36,6 +36,8 @@ public:
     // Asks for a period, then lists it in `mode` (FoglalasListaMod).
     void periodReport(int mode);
     void confirmation();
+    // The month calendar of the place; a booking double-clicked there opens here.
+    void occupancy();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -4,6 +4,8 @@
 #include "datastore/Seged.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 
 namespace lodrin {
@@ -11,6 +13,9 @@ namespace {
 
 const QString kDefaults = QStringLiteral("Alapertek");
 const QString kOwner = QStringLiteral("Tulajdonos");
+const QString kOccupancy = QStringLiteral("Foglaltsag");
+const QString kArrivalDays = QStringLiteral("ErkezokNapok");
+const QString kArrivalsAtLogin = QStringLiteral("ErkezokBelepeskor");
 
 } // namespace
 
@@ -45,6 +50,8 @@ SettingsReadResult readSettings(const QString &path)
     b.Szeles = ini.readInteger(kDefaults, QStringLiteral("Szeles"), 640);
     b.AdatMappa = ini.readString(kDefaults, QStringLiteral("utvonal"), defaultDataFolder());
     b.SorrendMezo = QStringLiteral("sorszam");
+    b.ErkezokNapok = std::clamp(ini.readInteger(kOccupancy, kArrivalDays, 7), 1, kMostArrivalDays);
+    b.ErkezokBelepeskor = ini.readBool(kOccupancy, kArrivalsAtLogin, false);
 
     SettingsReadResult result;
     b.Server = readServerSettings(ini, &result.serverError);
@@ -73,6 +80,8 @@ bool writeSettings(const QString &path, QString *error)
     ini.writeInteger(kDefaults, QStringLiteral("Magas"), b.Magas);
     ini.writeInteger(kDefaults, QStringLiteral("Szeles"), b.Szeles);
     writeServerSettings(ini, b.Server);
+    ini.writeInteger(kOccupancy, kArrivalDays, b.ErkezokNapok);
+    ini.writeBool(kOccupancy, kArrivalsAtLogin, b.ErkezokBelepeskor);
     return ini.save(error);
 }
 

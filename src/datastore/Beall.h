@@ -22,7 +22,14 @@ struct TBeall
     int Magas = 400;
     int Szeles = 640;
     ServerSettings Server; // where the register is kept ([Server])
+    // [Foglaltsag]: the arrivals ("Érkezők") cover this many days from
+    // today, and may open by themselves after the login.
+    int ErkezokNapok = 7;
+    bool ErkezokBelepeskor = false;
 };
+
+// The longest period of the arrivals, in days.
+inline constexpr int kMostArrivalDays = 366;
 
 // The one settings record of the program.
 TBeall &Beall();

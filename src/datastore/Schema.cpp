@@ -65,6 +65,12 @@ IndexDef plain(const char *name, QStringList fields, bool descending = false)
     return IndexDef{QString::fromLatin1(name), fields, false, descending};
 }
 
+IndexDef later(IndexDef index)
+{
+    index.addedLater = true;
+    return index;
+}
+
 QList<TableDef> buildTables()
 {
     QList<TableDef> t;
@@ -176,7 +182,12 @@ QList<TableDef> buildTables()
               {QStringLiteral("foglalas")}, {},
               {plain("hx_foglalas_ugyfel", {QStringLiteral("ugyfel")}),
                plain("hx_foglalas_foglalaz", {QStringLiteral("foglalaz")}),
-               plain("hx_foglalas_dat_tol", {QStringLiteral("dat_tol")})}});
+               plain("hx_foglalas_dat_tol", {QStringLiteral("dat_tol")}),
+               // The nights of a place: its stays by arrival, with what the
+               // occupancy reads of them, so those reads never visit the rows.
+               later(plain("hx_foglalas_ugyfel_dat_tol",
+                           {QStringLiteral("ugyfel"), QStringLiteral("dat_tol"), QStringLiteral("dat_ig"),
+                            QStringLiteral("letszam_felnott"), QStringLiteral("letszam_gyerek")}))}});
 
     t.append({QStringLiteral("ugyf_megj"),
               {col("ugyf_megj", Auto), col("ugyfel", I), col("datum", D, 0, QStringLiteral("dátum")),

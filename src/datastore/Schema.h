@@ -34,6 +34,9 @@ struct IndexDef {
     QStringList fields;
     bool caseInsensitive = false; // ordered by the Hungarian sort key of the field
     bool descending = false;
+    // Came after the first layout: a store made by an older version lacks it
+    // until the structure upgrade or the index rebuild makes it.
+    bool addedLater = false;
 };
 
 struct TableDef {

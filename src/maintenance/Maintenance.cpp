@@ -137,6 +137,36 @@ TableOutcome rebuildTable(const MaintainedStore &store, const TableDef &table, Q
     return ok ? TableOutcome::Rebuilt : failure;
 }
 
+// The indexes that came after the first layout, made where the store lacks
+// them (the tables' other indexes are left as they are), in one transaction.
+bool createLaterIndexes(MaintainedStore &store, QString *error)
+{
+    QSqlDatabase db = store.db();
+    QSqlQuery q(db);
+    auto run = [&](const QString &sql) {
+        if (q.exec(sql))
+            return true;
+        *error = engineMessage(q.lastError());
+        return false;
+    };
+    if (!db.transaction()) {
+        *error = engineMessage(db.lastError());
+        return false;
+    }
+    bool ok = true;
+    for (const TableDef &table : schema::tables())
+        for (const IndexDef &index : table.helperIndexes)
+            if (index.addedLater)
+                ok = ok && (store.indexExists(index.name) || run(schema::createIndexSql(table, index, store.dialect())));
+    if (ok && !db.commit()) {
+        *error = engineMessage(db.lastError());
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
 // What the engine's integrity check says of the store, or of one table and its
 // indexes: the number of problems found (a check that the damage stops counts
 // as one), 0 for a sound one.
@@ -738,7 +768,11 @@ void Maintenance::rebuildIndexes(const QString &path)
         }
     }
     if (report.problems == 0) {
-        m_feedback.info(QStringLiteral("Indexek újraépítése kész."));
+        QString error;
+        if (createLaterIndexes(*store, &error))
+            m_feedback.info(QStringLiteral("Indexek újraépítése kész."));
+        else
+            m_feedback.error(QStringLiteral("Az új indexek létrehozása nem sikerült:\n") + error);
     } else {
         for (const auto &t : report.tables)
             m_feedback.log(QStringLiteral("Sérült tábla: %1, %2 hiba").arg(t.first).arg(t.second));
@@ -787,6 +821,9 @@ void Maintenance::upgradeStructure(const QString &path)
         if (i + 1 < std::size(kAdditions))
             m_feedback.stepProgress();
     }
+    // As with the columns, a failure is left unreported here: the index rebuild
+    // makes the same indexes and says why it could not.
+    createLaterIndexes(*store, &error);
 
     store->close();
     m_feedback.info(QStringLiteral("Verzióváltás kész"));

@@ -3,6 +3,7 @@
 #include "reports/AgencyEditor.h"
 #include "shell/ArchiveCommand.h"
 #include "masterdata/BookersRegister.h"
+#include "bookings/BookingEditor.h"
 #include "bookings/BookingList.h"
 #include "masterdata/CodeLists.h"
 #include "notes/DocumentsWindow.h"
@@ -15,6 +16,9 @@
 #include "shell/NewsletterCommand.h"
 #include "notes/NotesReport.h"
 #include "notes/NotesWindow.h"
+#include "occupancy/AgencyWindow.h"
+#include "occupancy/ArrivalsWindow.h"
+#include "occupancy/CalendarWindow.h"
 #include "places/PlaceCommands.h"
 #include "reports/PlaceReports.h"
 #include "shell/RegisterWindow.h"
@@ -92,6 +96,17 @@ const RegisterAction kActions[] = {
 
     {"aFoglalas", "Foglalások", kTools, "F4", IconId::Bookings, true,
      [](RegisterWindow &w) { FoglalNyit(w.database(), w.places(), w.widget()); }},
+    {"aFoglaltsag", "Foglaltság", kPlaces, "F6", IconId::Bookings, true,
+     [](RegisterWindow &w) {
+         FoglaltsagNyit(
+             w.database(), currentPlace(w),
+             [&w](qint64 booking, QWidget *owner) { FoglalasSzerkesztKulcs(w.database(), w.places(), booking, owner); },
+             w.widget());
+     }},
+    {"aErkezok", "Érkezők", kTools, "Ctrl+F6", std::nullopt, false,
+     [](RegisterWindow &w) { ErkezokNyit(w.database(), w.widget()); }},
+    {"aIrodaFoglaltsag", "Iroda foglaltsága", kTools, "Shift+F6", std::nullopt, false,
+     [](RegisterWindow &w) { IrodaFoglaltsagNyit(w.database(), w.places(), w.widget()); }},
     {"aZiradadu", "Hírlevél adatbázis generálás", kTools, "", IconId::Newsletter, false,
      [](RegisterWindow &w) { buildNewsletterList(w.database(), w.widget()); }},
 
@@ -148,11 +163,11 @@ std::span<const RegisterAction> registerActions()
 const std::vector<ActionList> &registerMenus()
 {
     static const std::vector<ActionList> menus{
-        {"Szálláshelyek", {"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "|", "aCimke", "|", "aKeres2",
+        {"Szálláshelyek", {"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "aFoglaltsag", "|", "aCimke", "|", "aKeres2",
                            "aKeres", "aSzakSzur", "|", "aLevelNeki", "aExcelbe", "|", "aBezar"}},
         {"Törzsadatok", {"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}},
         {"Nyomtatások", {"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}},
-        {"Eszközök", {"aFoglalas", "|", "aZiradadu"}},
+        {"Eszközök", {"aFoglalas", "aErkezok", "aIrodaFoglaltsag", "|", "aZiradadu"}},
         {"Rendszer", {"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL", "|", "aArchival"}},
         {"Súgó", {"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap", "aDeziveva", "|", "aNevjegy"}},
     };

@@ -7,16 +7,19 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace lodrin {
 
 Tfrm_Beallit::Tfrm_Beallit(QWidget *parent)
     : QDialog(parent), m_city(new QLineEdit(this)), m_fullScreen(new QCheckBox(QStringLiteral("Megnyitáskor teljes képernyő"), this)),
-      m_folder(new QLineEdit(this))
+      m_folder(new QLineEdit(this)), m_arrivalDays(new QSpinBox(this)),
+      m_arrivalsAtLogin(new QCheckBox(QStringLiteral("Bejelentkezés után megnyílik"), this))
 {
     setObjectName(QStringLiteral("frm_Beallit"));
     setWindowTitle(QStringLiteral("Beállítások"));
@@ -26,11 +29,17 @@ Tfrm_Beallit::Tfrm_Beallit(QWidget *parent)
     m_fullScreen->setObjectName(QStringLiteral("CheckBox1"));
     m_folder->setObjectName(QStringLiteral("Edit2"));
     m_folder->setMinimumWidth(360);
+    m_arrivalDays->setObjectName(QStringLiteral("ErkezokNapok"));
+    m_arrivalDays->setRange(1, kMostArrivalDays);
+    m_arrivalDays->setSuffix(QStringLiteral(" nap"));
+    m_arrivalsAtLogin->setObjectName(QStringLiteral("ErkezokBelepeskor"));
 
     const TBeall &b = Beall();
     m_city->setText(b.AlapVaros);
     m_fullScreen->setChecked(b.TeljesKep);
     m_folder->setText(b.AdatMappa);
+    m_arrivalDays->setValue(b.ErkezokNapok);
+    m_arrivalsAtLogin->setChecked(b.ErkezokBelepeskor);
 
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
@@ -42,6 +51,8 @@ Tfrm_Beallit::Tfrm_Beallit(QWidget *parent)
         s.AlapVaros = m_city->text();
         s.TeljesKep = m_fullScreen->isChecked();
         s.AdatMappa = m_folder->text();
+        s.ErkezokNapok = m_arrivalDays->value();
+        s.ErkezokBelepeskor = m_arrivalsAtLogin->isChecked();
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -52,11 +63,21 @@ Tfrm_Beallit::Tfrm_Beallit(QWidget *parent)
     grid->addWidget(m_fullScreen, 2, 0);
     grid->addWidget(new QLabel(QStringLiteral("adatbázis elérési útvonala"), this), 3, 0);
     grid->addWidget(m_folder, 4, 0);
-    grid->addLayout(buttons, 5, 0);
+    auto *arrivals = new QGroupBox(QStringLiteral("Érkezők"), this);
+    auto *arrivalsRow = new QHBoxLayout(arrivals);
+    arrivalsRow->addWidget(new QLabel(QStringLiteral("a mai naptól"), arrivals));
+    arrivalsRow->addWidget(m_arrivalDays);
+    arrivalsRow->addSpacing(12);
+    arrivalsRow->addWidget(m_arrivalsAtLogin);
+    arrivalsRow->addStretch(1);
+    grid->addWidget(arrivals, 5, 0);
+    grid->addLayout(buttons, 6, 0);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(m_city, m_fullScreen);
     setTabOrder(m_fullScreen, m_folder);
-    setTabOrder(m_folder, ok);
+    setTabOrder(m_folder, m_arrivalDays);
+    setTabOrder(m_arrivalDays, m_arrivalsAtLogin);
+    setTabOrder(m_arrivalsAtLogin, ok);
     setTabOrder(ok, cancel);
 
     EditorBehaviour::install(this);

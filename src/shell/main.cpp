@@ -5,6 +5,9 @@
 #include "report/ReportFonts.h"
 #include "datastore/Seged.h"
 #include "shell/Startup.h"
+#include "datastore/Beall.h"
+
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -28,6 +31,8 @@ int main(int argc, char *argv[])
         // The login window had the keyboard; hand it to the register.
         window.raise();
         window.activateWindow();
+        if (lodrin::Beall().ErkezokBelepeskor)
+            QTimer::singleShot(0, &window, [&window] { window.action(QStringLiteral("aErkezok"))->trigger(); });
         rc = app.exec();
     }
     db.close();

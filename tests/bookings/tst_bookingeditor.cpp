@@ -34,6 +34,8 @@ private slots:
     void failedStoreKeepsEditorOpen_data();
     void failedStoreKeepsEditorOpen();
     void editorKeysAndColours();
+    void occupancyWarningAsked_data();
+    void occupancyWarningAsked();
 };
 
 void TestBookingEditor::chargesWorkedOutOnLeaving_data()
@@ -357,6 +359,82 @@ void TestBookingEditor::editorKeysAndColours()
              QStringLiteral("első\nmásodik"));
 }
 
+void TestBookingEditor::occupancyWarningAsked_data()
+{
+    QTest::addColumn<QString>("capacity"); // of place 1, as stored
+    QTest::addColumn<int>("otherBooker");  // of the booking already there
+    QTest::addColumn<QStringList>("named"); // what the question says
+
+    // The chooser gives the first booker by name: Kiss Zoltán (1). The new
+    // booking stays one night, 11 days from today, inside the other one.
+    const auto shown = [](int days) { return QDate::currentDate().addDays(days).toString(QStringLiteral("yyyy. MM. dd.")); };
+    QTest::newRow("above capacity") << QStringLiteral("3") << 2
+                                    << QStringList{QStringLiteral("férőhelye 3 fő"),
+                                                   shown(11) + QStringLiteral(" éjszakája: 4 fő")};
+    QTest::newRow("same booker, capacity unknown")
+        << QStringLiteral("NULL") << 1
+        << QStringList{QStringLiteral("„Kiss Zoltán” ezekre az éjszakákra már foglalt"),
+                       QStringLiteral("00090. sz. foglalás: %1 – %2, 2 fő").arg(shown(10), shown(13))};
+}
+
+// No keeps the editor open with what was typed and stores nothing; Yes
+// stores the booking as typed.
+void TestBookingEditor::occupancyWarningAsked()
+{
+    QFETCH(QString, capacity);
+    QFETCH(int, otherBooker);
+    QFETCH(QStringList, named);
+
+    const QDate arrival = QDate::currentDate().addDays(10);
+    QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET letszam = %1 WHERE ugyfel = 1").arg(capacity)));
+    QVERIFY(m_store->exec(QStringLiteral("INSERT INTO foglalas (foglalaz, ugyfel, foglalo, dat_tol, dat_ig, nap, "
+                                         "letszam_felnott, letszam_gyerek) VALUES (90, 1, %1, '%2', '%3', 3, 2, 0)")
+                              .arg(otherBooker)
+                              .arg(arrival.toString(Qt::ISODate), arrival.addDays(3).toString(Qt::ISODate))));
+    QStringList afterNo, afterYes;
+    bool openAfterNo = false, closedAfterYes = false;
+    QString adultsAfterNo, toAfterNo;
+    int storedAfterNo = -1;
+    runList(1, [&](QDialog *) {
+        newBooking([&](QDialog *editor) {
+            editor->findChild<QDateEdit *>(QStringLiteral("dat_tol"))->setDate(arrival.addDays(1));
+            press(Qt::Key_Tab);
+            editor->findChild<QDateEdit *>(QStringLiteral("dat_ig"))->setDate(arrival.addDays(2));
+            press(Qt::Key_Tab);
+            retype(editor, QStringLiteral("letszam_felnott"), QStringLiteral("2"));
+            press(Qt::Key_Tab);
+            auto *ok = editor->findChild<QPushButton *>(QStringLiteral("btnOK"));
+            DialogSeam::queueAnswer(false);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            afterNo = shownBoxes();
+            openAfterNo = editor->isVisible();
+            adultsAfterNo = shownText(editor, QStringLiteral("letszam_felnott"));
+            toAfterNo = editor->findChild<QDateEdit *>(QStringLiteral("dat_ig"))->text();
+            storedAfterNo = scalar(QStringLiteral("SELECT COUNT(*) FROM foglalas WHERE ugyfel = 1")).toInt();
+            DialogSeam::queueAnswer(true);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            afterYes = shownBoxes();
+            closedAfterYes = !editor->isVisible();
+        });
+        press(Qt::Key_Escape);
+    });
+
+    QCOMPARE(afterNo.size(), 1);
+    QVERIFY2(afterNo.first().startsWith(QStringLiteral("Question|Foglaltság|")), qPrintable(afterNo.first()));
+    for (const QString &part : std::as_const(named))
+        QVERIFY2(afterNo.first().contains(part), qPrintable(afterNo.first()));
+    QVERIFY(openAfterNo);
+    QCOMPARE(adultsAfterNo, QStringLiteral("2"));
+    QCOMPARE(toAfterNo, arrival.addDays(2).toString(QStringLiteral("yyyy. MM. dd.")));
+    QCOMPARE(storedAfterNo, 1);
+
+    QCOMPARE(afterYes, afterNo);
+    QVERIFY(closedAfterYes);
+    QCOMPARE(m_store->rows(QStringLiteral("SELECT foglalo, dat_tol, dat_ig, letszam_felnott FROM foglalas "
+                                          "WHERE ugyfel = 1 AND foglalaz <> 90")),
+             QStringList{QStringLiteral("1|%1|%2|2").arg(arrival.addDays(1).toString(Qt::ISODate),
+                                                         arrival.addDays(2).toString(Qt::ISODate))});
+}
 
 QTEST_MAIN(TestBookingEditor)
 #include "tst_bookingeditor.moc"

@@ -88,10 +88,10 @@ void TestBookingList::listShowsThePlaceBookings()
     QCOMPARE(firstRow, QStringList({"00041", "2025. 07. 01.", "2025. 07. 08.", "7", "Nagy Éva", "2", "1", "átutalás",
                                     "7,50%", "12 345", "926"}));
     QCOMPARE(tools, QStringList({"Új", "Szerkeszt", "Töröl", "|",
-                                 "Nyomtat [Nyomtat, Nyomtatási kép, Excelbe..., Html export]", "Visszaigazolás", "|",
+                                 "Nyomtat [Nyomtat, Nyomtatási kép, Excelbe..., Html export]", "Visszaigazolás", "Foglaltság", "|",
                                  "Bezár"}));
     QCOMPARE(menu, QStringList({"Új", "Szerkeszt", "Töröl", "|", "Nyomtat", "Nyomtatási kép", "Excelbe...",
-                                "Html export", "|", "Visszaigazolás", "|", "Bezár"}));
+                                "Html export", "|", "Visszaigazolás", "Foglaltság", "|", "Bezár"}));
     QCOMPARE(deposit, QStringLiteral("3 000"));
     QCOMPARE(onSite, QStringLiteral("9 345"));
     QCOMPARE(note, QStringLiteral("Késői érkezés"));

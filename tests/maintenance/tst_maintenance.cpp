@@ -169,6 +169,8 @@ private slots:
     void upgrade_data();
     void upgrade();
     void upgradeWithoutBookingsTable();
+    void laterIndexesMadeWhereMissing_data();
+    void laterIndexesMadeWhereMissing();
     void damagedStoreIsRescued();
     void damagedStoreStaysWhenRescueDeclined();
     void failedRescueLeavesDamagedStore();
@@ -495,6 +497,39 @@ void TestMaintenance::upgradeWithoutBookingsTable()
     QVERIFY2(r.boxes.first().startsWith(QStringLiteral("general|")), qPrintable(r.boxes.first()));
     QVERIFY2(r.boxes.first().contains(QStringLiteral("foglalas")), qPrintable(r.boxes.first()));
     QVERIFY(!tableExists(*m_store, QStringLiteral("foglalas")));
+}
+
+void TestMaintenance::laterIndexesMadeWhereMissing_data()
+{
+    QTest::addColumn<Procedure>("procedure");
+    QTest::newRow("rebuild") << Procedure::Rebuild;
+    QTest::newRow("upgrade") << Procedure::Upgrade;
+}
+
+// A store of an older version lacks the indexes added since: both
+// procedures make them, and leave the table's other indexes as they were.
+void TestMaintenance::laterIndexesMadeWhereMissing()
+{
+    QFETCH(Procedure, procedure);
+    QList<std::pair<const TableDef *, IndexDef>> later;
+    QStringList drops{QStringLiteral("DROP INDEX hx_foglalas_ugyfel")};
+    for (const TableDef &t : schema::tables())
+        for (const IndexDef &i : t.helperIndexes)
+            if (i.addedLater) {
+                later.append({&t, i});
+                drops.append(QStringLiteral("DROP INDEX %1").arg(i.name));
+            }
+    QVERIFY(!later.isEmpty());
+    QVERIFY(m_store->exec(drops));
+
+    Recorder r;
+    run(procedure, r, m_store->folder());
+
+    QCOMPARE(r.boxes.size(), 1);
+    QVERIFY2(r.boxes.first().startsWith(QStringLiteral("info|")), qPrintable(r.boxes.first()));
+    for (const auto &[table, index] : std::as_const(later))
+        QCOMPARE(indexSql(*m_store, index.name), schema::createIndexSql(*table, index));
+    QCOMPARE(indexSql(*m_store, QStringLiteral("hx_foglalas_ugyfel")), QString());
 }
 
 QStringList TestMaintenance::damage(const QStringList &objects, QList<test::Damage> *done)

@@ -539,14 +539,14 @@ private slots:
             return out;
         };
         QCOMPARE(names(QStringLiteral("Szálláshelyek")),
-                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "|", "aCimke", "|", "aKeres2",
+                 QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "aFoglaltsag", "|", "aCimke", "|", "aKeres2",
                               "aKeres", "aSzakSzur", "|", "aLevelNeki", "aExcelbe", "|", "aBezar"}));
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}));
         QCOMPARE(names(QStringLiteral("Nyomtatások")), QStringList({"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}));
         QCOMPARE(names(QStringLiteral("Rendszer")),
                  QStringList({"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL", "|", "aArchival"}));
-        QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas", "|", "aZiradadu"}));
+        QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas", "aErkezok", "aIrodaFoglaltsag", "|", "aZiradadu"}));
         QCOMPARE(names(QStringLiteral("Súgó")), QStringList({"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap",
                                                              "aDeziveva", "|", "aNevjegy"}));
         QCOMPARE(m_window->action(QStringLiteral("aFoglalas"))->shortcut(), QKeySequence(Qt::Key_F4));

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -116,6 +117,9 @@ private slots:
             QVERIFY2(!ini.readString(QStringLiteral("Alapertek"), QString::fromLatin1(key), QStringLiteral("?")).startsWith(u'?'), key);
         for (const char *key : {"Tulajdonos", "TulCim", "TulTel"})
             QVERIFY2(ini.readString(QStringLiteral("Tulajdonos"), QString::fromLatin1(key), QStringLiteral("?")).isEmpty(), key);
+        // The arrivals' keys in a group of their own, with their defaults.
+        QCOMPARE(ini.readString(QStringLiteral("Foglaltsag"), QStringLiteral("ErkezokNapok")), QStringLiteral("7"));
+        QCOMPARE(ini.readBool(QStringLiteral("Foglaltsag"), QStringLiteral("ErkezokBelepeskor"), true), false);
     }
 
     void startPaths_data()
@@ -328,6 +332,8 @@ private slots:
         Beall().AlapVaros = QStringLiteral("Siófok");
         Beall().TeljesKep = true;
         Beall().AdatMappa = QStringLiteral("/regi");
+        Beall().ErkezokNapok = 7;
+        Beall().ErkezokBelepeskor = false;
         {
             Tfrm_Beallit dialog;
             dialog.show();
@@ -344,12 +350,17 @@ private slots:
             QTest::keyClick(box, Qt::Key_Space);
             QTest::keyClick(box, Qt::Key_Return);
             QTest::keyClicks(QApplication::focusWidget(), "/uj");
+            QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("ErkezokNapok"))->value(), 7);
+            dialog.findChild<QSpinBox *>(QStringLiteral("ErkezokNapok"))->setValue(14);
+            dialog.findChild<QCheckBox *>(QStringLiteral("ErkezokBelepeskor"))->setChecked(true);
             QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         QCOMPARE(Beall().AlapVaros, QStringLiteral("Gyula"));
         QCOMPARE(Beall().TeljesKep, false);
         QCOMPARE(Beall().AdatMappa, QStringLiteral("/uj")); // Tab selects the whole text
+        QCOMPARE(Beall().ErkezokNapok, 14);
+        QCOMPARE(Beall().ErkezokBelepeskor, true);
 
         Tfrm_Beallit again;
         again.show();

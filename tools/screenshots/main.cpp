@@ -27,6 +27,7 @@
 #include "datastore/Table.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
@@ -171,6 +172,25 @@ int main(int argc, char *argv[])
             });
             lodrin::SzabadLekerdezesNyit(db, window);
         });
+        // The occupancy: the agency's month, the week's arrivals, and the
+        // month of the place with the most bookings in it (the register
+        // goes back to the fourth place after).
+        for (const auto &[name, action] : {std::pair{"agency-occupancy.png", "aIrodaFoglaltsag"},
+                                           std::pair{"arrivals.png", "aErkezok"}})
+            shootModal(out, QString::fromLatin1(name),
+                       [window, action] { window->action(QString::fromLatin1(action))->trigger(); });
+        const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        const QVariant busiest =
+            lodrin::Query::scalar(db,
+                                  QStringLiteral("SELECT ugyfel FROM foglalas WHERE dat_tol < :ig AND dat_ig > :tol "
+                                                 "GROUP BY ugyfel ORDER BY COUNT(*) DESC LIMIT 1"),
+                                  {{QStringLiteral("tol"), month.toString(Qt::ISODate)},
+                                   {QStringLiteral("ig"), month.addMonths(1).toString(Qt::ISODate)}})
+                .value_or(QVariant());
+        window->places().locate(QStringLiteral("ugyfel"), busiest);
+        shootModal(out, QStringLiteral("occupancy.png"),
+                   [window] { window->action(QStringLiteral("aFoglaltsag"))->trigger(); });
+        window->places().moveTo(3);
         writeReports(out, db, window->places());
         app.quit();
     });

@@ -1,0 +1,207 @@
+#include "occupancy/OccupancyReports.h"
+
+#include "datastore/Format.h"
+#include "platform/Dialogs.h"
+#include "report/ReportLayout.h"
+#include "report/ReportOutput.h"
+#include "report/ReportRun.h"
+
+#include <QDateTime>
+
+namespace lodrin {
+
+using namespace reportparts;
+using report::Band;
+using report::Element;
+using report::ReportDescription;
+using report::ReportFont;
+
+namespace {
+
+Element ruleAtBottom(double width)
+{
+    Element e = rule(0, -0.3, width);
+    e.anchor = Element::Anchor::Bottom;
+    return e;
+}
+
+} // namespace
+
+ReportDescription TqrErkezok(const Agency &agency, const QString &periodLabel)
+{
+    ReportDescription d;
+    d.title = QStringLiteral("Érkezők");
+    d.internalName = QStringLiteral("qrErkezok");
+    const double w = d.contentWidth();
+
+    struct Column { double x, width; const char *caption, *field; bool right; };
+    const Column columns[] = {
+        {0, 19, "érkezés", "dat_tol", false},
+        {20, 42, "szálláshely", "ugyfel_nev", false},
+        {63, 27, "telefon", "telefon", false},
+        {91, 38, "foglaló", "foglalo_nev", false},
+        {130, 19, "távozás", "dat_ig", false},
+        {150, 7, "éj", "nap", true},
+        {158, 7, "fő", "letszam", true},
+        {166, w - 166, "helyszínen", "ar_helyszin", true},
+    };
+
+    Band &h = d.pageHeader;
+    h.elements.append(rule(0, 0, 100));
+    h.elements.append(label(0, 1.5, 100, d.title, tahoma(16, true)));
+    h.elements.append(label(0, 10, 100, periodLabel, tahoma(10, true)));
+    h.elements.append(rule(0, 20.5, 100));
+    addAgencyBlock(h, agency, 110, w - 110, Qt::AlignRight);
+    const ReportFont caption = tahoma(8, false, true);
+    for (const Column &c : columns)
+        h.elements.append(label(c.x, 22, c.width, QString::fromUtf8(c.caption), caption,
+                                c.right ? Qt::AlignRight : Qt::AlignLeft));
+    h.elements.append(ruleAtBottom(w));
+    h.height = 26.5;
+
+    Band &b = d.detail;
+    b.height = 5.5;
+    for (const Column &c : columns)
+        b.elements.append(field(c.x, 0.8, c.width, QString::fromLatin1(c.field), tahoma(8),
+                                c.right ? Qt::AlignRight : Qt::AlignLeft));
+
+    Band &s = d.summary;
+    s.height = 6;
+    s.elements.append(rule(0, 0, w));
+    s.elements.append(label(0, 1, 30, QStringLiteral("összesen"), caption));
+    for (const char *name : {"letszam", "ar_helyszin"}) {
+        const Column &c = *std::find_if(std::begin(columns), std::end(columns),
+                                        [&](const Column &k) { return qstrcmp(k.field, name) == 0; });
+        Element sum = field(c.x, 1, c.width, QString::fromLatin1(c.field), tahoma(8, true), Qt::AlignRight);
+        sum.kind = Element::Kind::Sum;
+        s.elements.append(sum);
+    }
+    d.pageFooter = commonFooter(d);
+    return d;
+}
+
+ReportDescription TqrFoglaltsag(const Agency &agency, const QString &placeName, const QString &monthLabel)
+{
+    ReportDescription d;
+    d.title = QStringLiteral("Foglaltság");
+    d.internalName = QStringLiteral("qrFoglaltsag");
+    const double w = d.contentWidth();
+
+    struct Column { double x, width; const char *caption, *field; bool right; };
+    const Column columns[] = {
+        {0, 22, "éjszaka", "datum", false},
+        {23, 18, "nap", "nap", false},
+        {42, 12, "vendég", "vendeg", true},
+        {55, 14, "férőhely", "ferohely", true},
+        {72, 26, "állapot", "allapot", false},
+        {99, w - 99, "foglalók", "foglalok", false},
+    };
+    Band &h = d.pageHeader;
+    h.elements.append(rule(0, 0, 100));
+    h.elements.append(label(0, 1.5, 100, d.title, tahoma(16, true)));
+    h.elements.append(label(0, 10, 100, placeName, tahoma(10, true)));
+    h.elements.append(label(0, 15, 100, monthLabel, tahoma(10, true)));
+    h.elements.append(rule(0, 20.5, 100));
+    addAgencyBlock(h, agency, 110, w - 110, Qt::AlignRight);
+    const ReportFont caption = tahoma(8, false, true);
+    for (const Column &c : columns)
+        h.elements.append(label(c.x, 22, c.width, QString::fromUtf8(c.caption), caption,
+                                c.right ? Qt::AlignRight : Qt::AlignLeft));
+    h.elements.append(ruleAtBottom(w));
+    h.height = 26.5;
+
+    Band &b = d.detail;
+    b.height = 5.5;
+    for (const Column &c : columns) {
+        Element e = field(c.x, 0.8, c.width, QString::fromLatin1(c.field), tahoma(8),
+                          c.right ? Qt::AlignRight : Qt::AlignLeft);
+        // The bookers of a busy night take more than one line.
+        e.wordWrap = e.grows = qstrcmp(c.field, "foglalok") == 0;
+        b.elements.append(e);
+    }
+    b.elements.append(ruleAtBottom(w));
+    b.elements.back().color = QColor(192, 192, 192);
+    d.pageFooter = commonFooter(d);
+    return d;
+}
+
+ReportDescription TqrIrodaFoglaltsag(const Agency &agency, const QDate &first, int nights)
+{
+    ReportDescription d;
+    d.title = QStringLiteral("Iroda foglaltsága");
+    d.internalName = QStringLiteral("qrIrodaFoglaltsag");
+    d.pageSize = QSizeF(297, 210);
+    const double w = d.contentWidth();
+    constexpr double kName = 48;
+    constexpr double kCapacity = 8;
+    const double cell = (w - kName - kCapacity - 2) / std::max(nights, 1);
+
+    Band &h = d.pageHeader;
+    h.elements.append(rule(0, 0, 120));
+    h.elements.append(label(0, 1.5, 120, d.title, tahoma(16, true)));
+    h.elements.append(label(0, 10, 120, format::shortDate(first) + QStringLiteral(" – ")
+                                            + format::shortDate(first.addDays(nights - 1)),
+                            tahoma(10, true)));
+    h.elements.append(rule(0, 20.5, 120));
+    addAgencyBlock(h, agency, w - 90, 90, Qt::AlignRight);
+    const ReportFont caption = tahoma(7, false, true);
+    h.elements.append(label(0, 22, kName, QStringLiteral("szálláshely"), caption));
+    h.elements.append(label(kName, 22, kCapacity, QStringLiteral("fh."), caption, Qt::AlignRight));
+    for (int n = 0; n < nights; ++n)
+        h.elements.append(label(kName + kCapacity + 2 + n * cell, 22, cell, QString::number(first.addDays(n).day()),
+                                caption, Qt::AlignHCenter));
+    h.elements.append(ruleAtBottom(w));
+    h.height = 26.5;
+
+    Band &b = d.detail;
+    b.height = 5;
+    b.elements.append(field(0, 0.6, kName, QStringLiteral("nev"), tahoma(7)));
+    b.elements.append(field(kName, 0.6, kCapacity, QStringLiteral("letszam"), tahoma(7), Qt::AlignRight));
+    for (int n = 0; n < nights; ++n)
+        b.elements.append(field(kName + kCapacity + 2 + n * cell, 0.6, cell, QStringLiteral("n%1").arg(n), tahoma(6),
+                                Qt::AlignHCenter));
+    b.elements.append(ruleAtBottom(w));
+    b.elements.back().color = QColor(192, 192, 192);
+    d.pageFooter = commonFooter(d);
+    return d;
+}
+
+QString ComputedRows::displayText(int field, const QVariant &value)
+{
+    Q_UNUSED(field);
+    if (value.typeId() == QMetaType::QDate)
+        return format::shortDate(value.toDate());
+    return value.toString();
+}
+
+bool outputOccupancyReport(Database &db, const std::function<ReportDescription(const Agency &)> &describe,
+                           report::RowSource &rows, OccupancyOutput output, QWidget *owner)
+{
+    Agency agency;
+    QString error;
+    if (!readAgency(db, &agency, &error)) {
+        HibaUzenet(error, owner);
+        return false;
+    }
+    const ReportDescription description = describe(agency);
+    if (output != OccupancyOutput::Pdf)
+        return report::runReport(description, rows,
+                                 output == OccupancyOutput::Print ? report::Output::Print : report::Output::Preview,
+                                 owner);
+    FileDialogOptions options;
+    options.caption = QStringLiteral("Mentés PDF-be");
+    options.filter = QStringLiteral("PDF dokumentumok (*.pdf)");
+    options.proposedName = description.title + QStringLiteral(".pdf");
+    options.defaultSuffix = QStringLiteral("pdf");
+    const std::optional<QString> path = chooseSaveFile(options, owner);
+    if (!path)
+        return false;
+    report::ReportLayout layout(description, rows, QDateTime::currentDateTime());
+    if (!report::writePdf(layout, *path, &error)) {
+        HibaUzenet(QStringLiteral("A PDF mentése nem sikerült:\n") + error, owner);
+        return false;
+    }
+    return true;
+}
+
+} // namespace lodrin
