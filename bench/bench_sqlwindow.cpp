@@ -7,10 +7,11 @@
 //    the C API's count;
 //  - the real window, built offscreen: F5 → the result grid's first rows
 //    painted, beside a floor of the C API's first screen put into a new plain
-//    QTableView of the same size and painted once (the floor builds and
-//    paints a new view, as the window does, but reads only the screen's rows
-//    and has no count, no tab, no counter line); the memory with the result
-//    open, then after Ctrl+End has walked it to its last row;
+//    QTableView of the same size, column width and row height, painted once
+//    (the floor builds and paints a new view, but reads only the screen's
+//    rows and has no count, no tab, no counter line); the memory with the result
+//    open, then after Ctrl+End has walked it to its last row; the scroll bar
+//    then dragged back to the middle;
 //  - at 1 000 000 only: the result exported with the defaults, beside
 //    `sqlite3 -csv` writing the same statement to a file.
 //
@@ -35,8 +36,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -140,7 +143,9 @@ void measure(bench::GuiWatch &watch, const QString &folder, int places, bool wit
             return watch.firstPaintEndMs(QStringLiteral("qt_scrollarea_viewport"), QStringLiteral("DBGrid1"));
         },
         kRuns);
-    const QSize gridSize = window.findChild<DataGrid *>(QStringLiteral("DBGrid1"))->size();
+    const DataGrid *shown = window.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+    const QSize gridSize = shown->size();
+    const int rowHeight = shown->rowHeight(0);
     const double rssOpen = statusMb("VmRSS:");
     const QString countLine = window.findChild<QLabel *>(QStringLiteral("lblSorok"))->text();
 
@@ -169,6 +174,9 @@ void measure(bench::GuiWatch &watch, const QString &folder, int places, bool wit
             }
             plain = new QTableView;
             plain->setObjectName(QStringLiteral("plainGrid"));
+            // The same cells as the window's grid shows: its column width and row height.
+            plain->horizontalHeader()->setDefaultSectionSize(64);
+            plain->verticalHeader()->setDefaultSectionSize(rowHeight);
             model->setParent(plain);
             plain->setModel(model);
             hostLayout->addWidget(plain);
@@ -187,6 +195,14 @@ void measure(bench::GuiWatch &watch, const QString &folder, int places, bool wit
     const double walkMs = double(walk.nsecsElapsed()) / 1e6;
     const bool atEnd = grid->currentIndex().row() == rows - 1;
     const double rssEnd = statusMb("VmRSS:");
+    // Back from the end: the scroll bar dragged to the middle, the rows
+    // there read as they are painted.
+    walk.restart();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    grid->viewport()->repaint();
+    const double backMs = double(walk.nsecsElapsed()) / 1e6;
+    const QModelIndex middle = grid->indexAt(QPoint(1, 1));
+    const bool middleRead = middle.isValid() && middle.data().toInt() > 0;
 
     print(QStringLiteral("window: F5 -> first rows painted %1 ms   floor %2 ms   ratio %3 (target <= 1.5)\n")
               .arg(f5, 8, 'f', 1)
@@ -197,6 +213,10 @@ void measure(bench::GuiWatch &watch, const QString &folder, int places, bool wit
               .arg(grid->currentIndex().row() + 1)
               .arg(walkMs, 8, 'f', 0)
               .arg(atEnd ? QStringLiteral("last row") : QStringLiteral("NOT the last row")));
+    print(QStringLiteral("window: scroll bar to row %1       %2 ms   %3\n")
+              .arg(middle.row() + 1)
+              .arg(backMs, 8, 'f', 0)
+              .arg(middleRead ? QStringLiteral("rows read") : QStringLiteral("rows NOT read")));
     print(QStringLiteral("resident memory, result open     %1 MB   after Ctrl+End %2 MB   (target < 100 MB)\n")
               .arg(rssOpen, 8, 'f', 0)
               .arg(rssEnd, 0, 'f', 0));

@@ -28,7 +28,16 @@ QString asSubquery(QString sql)
     sql = sql.trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql = sql.chopped(1).trimmed();
-    return QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(sql);
+    return QStringLiteral("(\n%1\n)").arg(sql);
+}
+
+// The statement's rows from row `first` on: the engine passes over the rows
+// before it without reading their columns, several times faster than
+// stepping through them.
+QString fromRow(const QString &sql, int first, SqlDialect dialect)
+{
+    const QString limit = dialect == SqlDialect::SQLite ? QStringLiteral("LIMIT -1 ") : QString();
+    return QStringLiteral("SELECT * FROM %1 AS q %2OFFSET %3").arg(asSubquery(sql), limit).arg(first);
 }
 
 // Counts the rows of `sql` on `engine`. Through a subquery the engine may
@@ -37,7 +46,7 @@ QString asSubquery(QString sql)
 bool countRows(StoreEngine *engine, const QString &sql, int *rows, QString *error)
 {
     Statement counting;
-    const bool subquery = counting.prepare(engine, asSubquery(sql));
+    const bool subquery = counting.prepare(engine, QStringLiteral("SELECT count(*) FROM ") + asSubquery(sql));
     if (!subquery && !counting.prepare(engine, sql)) {
         *error = counting.error();
         return false;
@@ -154,8 +163,47 @@ void PagedQuery::close()
 
 void PagedQuery::finalize()
 {
+    m_from.reset();
+    m_fromRefused = false;
     m_stmt.reset();
     m_stmtRow = 0;
+}
+
+void PagedQuery::rewind()
+{
+    m_from.reset();
+    m_stmt->reset();
+    m_stmtRow = 0;
+}
+
+bool PagedQuery::seek(int target)
+{
+    // Close ahead, the rows are stepped through. Behind, or far ahead of a
+    // known end, the statement runs again from `target` on: that row exists,
+    // so where that run ends is the result's end. A statement that cannot
+    // stand as a subquery starts again from its first row when behind.
+    const int ahead = target - m_stmtRow;
+    const bool far = ahead < 0 ? target > kLongRead : ahead > kLongRead && target < m_count && m_stmtRow < target / 2;
+    if (far && !m_fromRefused) {
+        QString error;
+        std::unique_ptr<Statement::Prepared> from =
+            m_db.engine()->prepare(fromRow(m_sql, target, m_db.engine()->dialect()), Statement::Reuse::Once, &error);
+        if (from && from->columnCount() == m_stmt->columnCount()) {
+            m_stmt->reset();
+            m_from = std::move(from);
+            m_stmtRow = target;
+            return true;
+        }
+        m_fromRefused = true;
+    }
+    if (ahead < 0)
+        rewind();
+    return skipTo(target);
+}
+
+Statement::Prepared *PagedQuery::cursor() const
+{
+    return m_from ? m_from.get() : m_stmt.get();
 }
 
 int PagedQuery::recordCount() const
@@ -236,8 +284,9 @@ void PagedQuery::finishCount(int generation, bool ok, int rows, const QString &e
 
 bool PagedQuery::skipTo(int target)
 {
+    Statement::Prepared *rows = cursor();
     for (; m_stmtRow < target; ++m_stmtRow)
-        if (!m_stmt->step())
+        if (!rows->step())
             return false;
     return true;
 }
@@ -252,31 +301,26 @@ const PagedQuery::Page *PagedQuery::page(int number)
     // A long read lets events in: a paint meanwhile finds only the pages kept.
     if (!m_stmt || m_reading)
         return nullptr;
-    const int firstRow = number * kPageRows;
-    if (m_stmtRow > firstRow) {
-        m_stmt->reset();
-        m_stmtRow = 0;
-    }
     m_reading = true;
     Page rows;
-    bool more = skipTo(firstRow); // false once the statement ended (or failed)
+    bool more = seek(number * kPageRows); // false once the statement ended (or failed)
+    Statement::Prepared *read = cursor();
     if (more) {
         const int columns = int(m_fields.size());
-        while (rows.size() < kPageRows && (more = m_stmt->step())) {
+        while (rows.size() < kPageRows && (more = read->step())) {
             QVector<QVariant> row(columns);
             for (int i = 0; i < columns; ++i)
-                row[i] = format::fromStorage(m_fields.at(i).type, m_stmt->variant(m_columns.at(i)));
+                row[i] = format::fromStorage(m_fields.at(i).type, read->variant(m_columns.at(i)));
             applyCalculated(row);
             rows.append(std::move(row));
             ++m_stmtRow;
         }
     }
     m_reading = false;
-    if (m_stmt->failed()) {
+    if (read->failed()) {
         // The next read starts the statement again.
-        fail(m_stmt->error());
-        m_stmt->reset();
-        m_stmtRow = 0;
+        fail(read->error());
+        rewind();
         return nullptr;
     }
     if (!more && m_count < 0) {

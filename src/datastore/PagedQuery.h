@@ -18,8 +18,9 @@ class Database;
 // nothing else, so what a grid shows first costs the same at any size. More
 // rows become available as a view reaches them (ensureAvailable()); rows are
 // read a page at a time and only a few pages are kept. A walk forward from
-// row 0 to the end reads the result once; a jump backwards starts the
-// statement again and skips to the page. The count of all rows comes apart
+// row 0 to the end reads the result once; a jump backwards, or far ahead,
+// runs the statement again from the page on (the engine passes over the
+// rows before it without reading them). The count of all rows comes apart
 // from the rows: startCount() counts them in a thread, on a read-only
 // connection of its own. Repeated column names get "_1", "_2"…
 // (uniqueColumnNames).
@@ -75,9 +76,16 @@ private:
     using Page = QVector<QVector<QVariant>>;
     struct Counter;
     const Page *page(int number);
+    // Places the statement before row `target`; false when it ends or fails
+    // before.
+    bool seek(int target);
     // Steps the statement up to row `target` (not read); false when it ends
     // or fails before.
     bool skipTo(int target);
+    // Starts the statement again from its first row.
+    void rewind();
+    // The statement being read: the one from a row on, or the one as typed.
+    Statement::Prepared *cursor() const;
     void finishCount(int generation, bool ok, int rows, const QString &error);
     void endCount();
     void finalize();
@@ -86,7 +94,9 @@ private:
     QString m_sql;
     std::unique_ptr<Statement::Prepared> m_stmt;
     QList<int> m_columns; // the statement's column behind each field
-    int m_stmtRow = 0; // the row the next step returns
+    std::unique_ptr<Statement::Prepared> m_from; // the statement's rows from a row on, while read
+    bool m_fromRefused = false; // the statement cannot stand as a subquery
+    int m_stmtRow = 0; // the row the next step of cursor() returns
     int m_available = 0;
     int m_count = -1;
     bool m_reading = false; // a read is stepping the statement (a long one lets events in)

@@ -115,13 +115,6 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
     followDataset();
 }
 
-void DataGrid::release()
-{
-    if (Dataset *ds = dataset())
-        disconnect(ds, nullptr, this, nullptr);
-    m_model->release();
-}
-
 Dataset *DataGrid::dataset() const
 {
     return m_model->dataset();

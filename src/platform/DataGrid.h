@@ -15,13 +15,11 @@ class DataGrid : public QTableView
     Q_OBJECT
 public:
     // `columnWidth`: every column starts that wide (0: the style's width).
+    // No `columns`: every field of the dataset, as DatasetModel shows them.
     DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidget *parent = nullptr, int columnWidth = 0);
 
     DatasetModel *datasetModel() const { return m_model; }
     Dataset *dataset() const;
-    // Stops following the dataset and shows no rows: a grid about to be
-    // replaced does no work for what the dataset reads next.
-    void release();
 
     // Each column's width becomes (grid width − reserve) × share at every
     // resize; an empty list leaves widths to the user.

@@ -8,7 +8,7 @@
 namespace lodrin {
 
 DatasetModel::DatasetModel(Dataset *dataset, QList<Column> columns, QObject *parent)
-    : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns))
+    : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns)), m_everyField(m_columns.isEmpty())
 {
     resolveFields();
     QStringList shown;
@@ -44,18 +44,6 @@ DatasetModel::DatasetModel(Dataset *dataset, QList<Column> columns, QObject *par
     connect(dataset, &Dataset::fieldChanged, this, [this] { rowChanged(currentRow()); });
     connect(dataset, &Dataset::stateChanged, this, &DatasetModel::followState);
     connect(dataset, &Dataset::currentChanged, this, &DatasetModel::currentRowMoved);
-}
-
-void DatasetModel::release()
-{
-    beginResetModel();
-    if (m_dataset)
-        disconnect(m_dataset, nullptr, this, nullptr);
-    m_dataset = nullptr;
-    resolveFields();
-    m_inserting = false;
-    m_currentRow = -1;
-    endResetModel();
 }
 
 int DatasetModel::currentRow() const
@@ -99,6 +87,12 @@ void DatasetModel::currentRowMoved()
 
 void DatasetModel::resolveFields()
 {
+    if (m_everyField) {
+        m_columns.clear();
+        if (m_dataset)
+            for (const Field &f : m_dataset->fields())
+                m_columns.append({f.name, f.name});
+    }
     m_fields.clear();
     for (const Column &c : m_columns)
         m_fields.append(m_dataset ? m_dataset->fieldIndex(c.field) : -1);

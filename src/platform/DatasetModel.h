@@ -28,11 +28,12 @@ public:
         QString title; // empty: the field's label
     };
 
+    // No `columns`: a column for every field of the dataset, titled with
+    // its name, taken anew whenever the dataset's rows are reset (a query
+    // whose statement changes).
     explicit DatasetModel(Dataset *dataset, QList<Column> columns, QObject *parent = nullptr);
 
     Dataset *dataset() const { return m_dataset; }
-    // Forgets the dataset: no rows from now on.
-    void release();
     int fieldOfColumn(int column) const;
     // The row of the grid that is the dataset's current row: the row being
     // inserted while there is one.
@@ -60,6 +61,7 @@ private:
 
     QPointer<Dataset> m_dataset;
     QList<Column> m_columns;
+    bool m_everyField;
     QList<int> m_fields;
     std::function<QColor(int)> m_rowColor;
     int m_currentRow = -1;

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTabWidget>
@@ -84,6 +85,36 @@ QStringView withoutLeadingComments(QStringView text)
         }
     }
 }
+
+// The result page places its grid and counter line itself: in a layout,
+// every new text of the counter line would reach the tab widget, which then
+// paints all of itself again, the grid's rows with it.
+class ResultPage : public QWidget
+{
+public:
+    ResultPage(QWidget *grid, QLabel *counter) : m_grid(grid), m_counter(counter)
+    {
+        grid->setParent(this);
+        counter->setParent(this);
+    }
+
+    QSize sizeHint() const override { return stacked(m_grid->sizeHint()); }
+    QSize minimumSizeHint() const override { return stacked(m_grid->minimumSizeHint()); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int line = m_counter->height();
+        m_grid->setGeometry(0, 0, width(), height() - line);
+        m_counter->setGeometry(0, height() - line, width(), line);
+    }
+
+private:
+    QSize stacked(QSize grid) const { return {grid.width(), grid.height() + m_counter->height()}; }
+
+    QWidget *m_grid;
+    QLabel *m_counter;
+};
 
 } // namespace
 
@@ -173,16 +204,25 @@ Tfrm_SQL::Tfrm_SQL(Database &db, QWidget *parent)
             [this, editorMenu](const QPoint &pos) { editorMenu->popup(m_editor->mapToGlobal(pos)); });
     m_pages->addTab(m_editor, QStringLiteral("SQL"));
 
-    auto *resultPage = new QWidget;
-    m_resultLayout = new QVBoxLayout(resultPage);
-    m_resultLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultLayout->setSpacing(0);
+    // One grid for every result: its columns are each result's own.
+    m_grid = new DataGrid(m_result, {}, nullptr, kResultColumnWidth);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *gridMenu = new QMenu(m_grid);
+    gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    auto *copy = gridMenu->addAction(QStringLiteral("Másol"));
+    copy->setObjectName(QStringLiteral("aMasolSorok"));
+    connect(copy, &QAction::triggered, this, &Tfrm_SQL::copyResultRows);
+    gridMenu->addSeparator();
+    gridMenu->addAction(action(QStringLiteral("aExport")));
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this, gridMenu](const QPoint &pos) { gridMenu->popup(m_grid->viewport()->mapToGlobal(pos)); });
     // The count of all rows, under the grid: it comes a moment after the first rows.
-    m_rowCount = new QLabel(resultPage);
+    m_rowCount = new QLabel;
     m_rowCount->setObjectName(QStringLiteral("lblSorok"));
     m_rowCount->setContentsMargins(4, 1, 4, 1);
-    m_resultLayout->addWidget(m_rowCount);
-    m_pages->addTab(resultPage, QStringLiteral("Eredmény"));
+    m_rowCount->setFixedHeight(m_rowCount->fontMetrics().height() + 2);
+    m_pages->addTab(new ResultPage(m_grid, m_rowCount), QStringLiteral("Eredmény"));
 
     // A read far ahead in the result (Ctrl+End) can take long: it is a run
     // of its own that "Megállít" stops, and the grid waits for its rows.
@@ -190,14 +230,12 @@ Tfrm_SQL::Tfrm_SQL(Database &db, QWidget *parent)
         m_runningBeforeLongRead = m_running;
         if (!m_running)
             setRunning(true);
-        if (m_grid)
-            m_grid->setUpdatesEnabled(false);
+        m_grid->setUpdatesEnabled(false);
         m_connection.begin([] { QCoreApplication::processEvents(); });
     });
     connect(m_result, &PagedQuery::longReadFinished, this, [this] {
         m_connection.end();
-        if (m_grid)
-            m_grid->setUpdatesEnabled(true);
+        m_grid->setUpdatesEnabled(true);
         if (!m_runningBeforeLongRead)
             setRunning(false);
     });
@@ -460,9 +498,6 @@ void Tfrm_SQL::setRunning(bool running)
 
 void Tfrm_SQL::closeResult()
 {
-    // The grid lets go of the result first: it is replaced by the next one's.
-    if (m_grid)
-        m_grid->release();
     m_result->close();
     showCount();
     action(QStringLiteral("aExport"))->setEnabled(false);
@@ -470,31 +505,17 @@ void Tfrm_SQL::closeResult()
 
 void Tfrm_SQL::showResult()
 {
-    // A new grid for every result: the columns are the result's own.
-    delete m_grid;
-    QList<DatasetModel::Column> columns;
-    for (const Field &f : m_result->fields())
-        columns.append({f.name, f.name});
-    m_grid = new DataGrid(m_result, columns, nullptr, kResultColumnWidth);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto *gridMenu = new QMenu(m_grid);
-    gridMenu->setObjectName(QStringLiteral("gridMenu"));
-    auto *copy = gridMenu->addAction(QStringLiteral("Másol"));
-    copy->setObjectName(QStringLiteral("aMasolSorok"));
-    connect(copy, &QAction::triggered, this, &Tfrm_SQL::copyResultRows);
-    gridMenu->addSeparator();
-    gridMenu->addAction(action(QStringLiteral("aExport")));
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this, gridMenu](const QPoint &pos) { gridMenu->popup(m_grid->viewport()->mapToGlobal(pos)); });
-    m_resultLayout->insertWidget(0, m_grid, 1);
+    m_grid->horizontalScrollBar()->setValue(0);
     showCount();
     m_pages->setCurrentIndex(1);
+    // The first rows are painted before the count starts: its thread would
+    // take the processor from the paint.
+    m_grid->viewport()->repaint();
 }
 
 void Tfrm_SQL::copyResultRows()
 {
-    if (!m_grid || !m_result->isOpen())
+    if (!m_result->isOpen())
         return;
     QList<int> rows;
     for (const QModelIndex &index : m_grid->selectionModel()->selectedRows())

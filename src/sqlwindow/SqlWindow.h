@@ -10,7 +10,6 @@
 class QAction;
 class QLabel;
 class QTabWidget;
-class QVBoxLayout;
 class QsciScintilla;
 
 namespace lodrin {
@@ -65,8 +64,7 @@ private:
     PagedQuery *m_result;
     QTabWidget *m_pages;
     QsciScintilla *m_editor;
-    QVBoxLayout *m_resultLayout;
-    DataGrid *m_grid = nullptr;
+    DataGrid *m_grid;
     QLabel *m_rowCount;
     QHash<QString, QAction *> m_actions;
     QString m_fileName;

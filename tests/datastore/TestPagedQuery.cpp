@@ -91,21 +91,36 @@ private slots:
         }
     }
 
+    // Far jumps either way run the statement again from the page on; a
+    // statement that cannot stand as a subquery steps there from its start.
+    void pagesAreReadOnDemandInEitherDirection_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("from the page") << QStringLiteral("SELECT foglalaz, ossz_dij FROM foglalas ORDER BY foglalaz DESC");
+        // A trailing comment and ";" must not break the count.
+        QTest::newRow("from the start") << QStringLiteral("SELECT foglalaz, ossz_dij FROM foglalas ORDER BY foglalaz DESC; -- utolsó");
+    }
+
     void pagesAreReadOnDemandInEitherDirection()
     {
+        QFETCH(QString, sql);
         TestStore store;
         QVERIFY(store.isValid());
-        const int rows = PagedQuery::kPageRows * 5 + 17;
+        const int page = PagedQuery::kPageRows;
+        const int rows = page * 80 + 17;
         QVERIFY(store.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                           "INSERT INTO foglalas (foglalaz, ossz_dij) SELECT i, i * 10 FROM n")
                                .arg(rows)));
         PagedQuery q(store.db);
-        // A trailing comment and ";" must not break the count.
-        q.setSql(QStringLiteral("SELECT foglalaz, ossz_dij FROM foglalas ORDER BY foglalaz DESC; -- utolsó"));
+        q.setSql(sql);
         QVERIFY2(q.open(), qPrintable(q.lastError()));
+        // Ctrl+End: the count first, then the last page straight away.
+        QVERIFY(q.ensureAvailable(rows - 1));
+        QCOMPARE(q.availableCount(), rows);
         QCOMPARE(q.recordCount(), rows);
+        QCOMPARE(q.valueAt(rows - 1, 1).toInt(), 10);
         QCOMPARE(q.value(QStringLiteral("foglalaz")).toInt(), rows);
-        for (int row : {rows - 1, 3, PagedQuery::kPageRows * 3, 0, rows - 1})
+        for (int row : {rows - 1, 3, page * 70 + 5, page * 3, 0, rows - 1, page * 75, page * 69 + 63, rows - 1})
             QCOMPARE(q.valueAt(row, 0).toInt(), rows - row);
         int sum = 0;
         for (int row = 0; row < rows; ++row)

@@ -378,6 +378,35 @@ private slots:
         QCOMPARE(grid()->currentIndex().siblingAtColumn(0).data().toInt(), 1);
     }
 
+    // A run over the result before paints the new result's rows once:
+    // neither the counter line that follows nor the window's own state
+    // paints them again.
+    void resultRowsPaintOnce()
+    {
+        editor()->setText(QStringLiteral("SELECT * FROM ugyfel"));
+        trigger("aFuttat");
+        QTest::qWait(50);
+        struct Paints : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                count += event->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        grid()->viewport()->installEventFilter(&paints);
+        editor()->setText(QStringLiteral("SELECT sorszam, ugyfel_nev FROM ugyfel ORDER BY sorszam DESC"));
+        trigger("aFuttat");
+        QCOMPARE(paints.count, 1);
+        QTest::qWait(100);
+        QCOMPARE(paints.count, 1);
+        QCOMPARE(countLine(), QStringLiteral("2 sor"));
+        QCOMPARE(grid()->model()->columnCount(), 2);
+        QCOMPARE(grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("ugyfel_nev"));
+        QCOMPARE(grid()->model()->index(0, 1).data().toString(), QStringLiteral("Barack"));
+    }
+
     // Scrolled to its last row, the grid reads the rows after it.
     void scrollingReadsOn()
     {
