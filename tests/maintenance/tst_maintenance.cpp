@@ -525,10 +525,14 @@ void TestMaintenance::laterIndexesMadeWhereMissing()
     Recorder r;
     run(procedure, r, m_store->folder());
 
-    QCOMPARE(r.boxes.size(), 1);
-    QVERIFY2(r.boxes.first().startsWith(QStringLiteral("info|")), qPrintable(r.boxes.first()));
+    // On the server the rebuild's check reports the index left missing.
+    const bool reported = TestStore::onServer() && procedure == Procedure::Rebuild;
+    QCOMPARE(r.boxes.size(), reported ? 2 : 1);
+    if (reported)
+        QVERIFY2(r.boxes.first().contains(QStringLiteral("hx_foglalas_ugyfel")), qPrintable(r.boxes.first()));
+    QVERIFY2(r.boxes.last().startsWith(QStringLiteral("info|")), qPrintable(r.boxes.last()));
     for (const auto &[table, index] : std::as_const(later))
-        QCOMPARE(indexSql(*m_store, index.name), schema::createIndexSql(*table, index));
+        QCOMPARE(indexSql(*m_store, index.name), catalogueIndexSql(*table, index));
     QCOMPARE(indexSql(*m_store, QStringLiteral("hx_foglalas_ugyfel")), QString());
 }
 
