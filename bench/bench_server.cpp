@@ -228,7 +228,7 @@ struct Row
 // The statements our engine runs for the register (TableStatements,
 // RowPages), as the floor runs them: the key run of an order, the grid's
 // rows by their row ids (a page of kPageRows, unused places NULL), and the
-// name prefix's range that the quick search reads.
+// first batch of the name prefix's range that the quick search reads.
 constexpr int kKeyRun = 256;
 constexpr int kPageRows = 64;
 const QString kNameKey = sortKeySql(QStringLiteral("ugyfel_nev"));
@@ -239,7 +239,7 @@ const QString kNameKeys = QStringLiteral("SELECT rowid, %1 FROM \"ugyfel\" ORDER
 const QString kNameKeysAll = QStringLiteral("SELECT rowid, %1 FROM \"ugyfel\" ORDER BY %2 NULLS FIRST, rowid")
                                  .arg(sortKeySql(QStringLiteral("\"ugyfel_nev\"")), kNameKey);
 const QString kNamePrefix = QStringLiteral("SELECT \"ugyfel_nev\", rowid FROM \"ugyfel\" WHERE %1 >= $1 AND %1 < $2 "
-                                           "ORDER BY %1 NULLS FIRST, rowid")
+                                           "ORDER BY %1 NULLS FIRST, rowid LIMIT 64 OFFSET 0")
                                 .arg(kNameKey);
 const QString kGridRows = [] {
     QStringList params;
@@ -370,7 +370,7 @@ QList<Operation> operations(FloorState &state)
                         print(QStringLiteral("  quick search found nothing\n"));
                     readScreen(*side.cursor, side.cursor->currentIndex());
                 },
-                // The prefix's range as our search reads it; the first row's
+                // The prefix's first batch as our search reads it; the first row's
                 // place is then looked up in the key set held in memory.
                 [&state](LibPq &pq) {
                     const QString key = sortKey(kTyped);
