@@ -25,6 +25,41 @@ Element ruleAtBottom(double width)
     return e;
 }
 
+struct Column
+{
+    double x, width;
+    const char *caption, *field;
+    bool right;
+
+    Qt::Alignment alignment() const { return right ? Qt::AlignRight : Qt::AlignLeft; }
+};
+
+ReportFont captionFont() { return tahoma(8, false, true); }
+
+// A list in columns: the page header (the title, `lines` under it, the
+// agency on the right, the columns' captions over a rule) and a detail band
+// of the columns' fields.
+void layOutColumns(ReportDescription &d, const Agency &agency, const QStringList &lines, const QList<Column> &columns)
+{
+    const double w = d.contentWidth();
+    Band &h = d.pageHeader;
+    h.elements.append(rule(0, 0, 100));
+    h.elements.append(label(0, 1.5, 100, d.title, tahoma(16, true)));
+    for (int i = 0; i < lines.size(); ++i)
+        h.elements.append(label(0, 10 + 5 * i, 100, lines.at(i), tahoma(10, true)));
+    h.elements.append(rule(0, 20.5, 100));
+    addAgencyBlock(h, agency, 110, w - 110, Qt::AlignRight);
+    for (const Column &c : columns)
+        h.elements.append(label(c.x, 22, c.width, QString::fromUtf8(c.caption), captionFont(), c.alignment()));
+    h.elements.append(ruleAtBottom(w));
+    h.height = 26.5;
+
+    Band &b = d.detail;
+    b.height = 5.5;
+    for (const Column &c : columns)
+        b.elements.append(field(c.x, 0.8, c.width, QString::fromLatin1(c.field), tahoma(8), c.alignment()));
+}
+
 } // namespace
 
 ReportDescription TqrErkezok(const Agency &agency, const QString &periodLabel)
@@ -33,9 +68,7 @@ ReportDescription TqrErkezok(const Agency &agency, const QString &periodLabel)
     d.title = QStringLiteral("Érkezők");
     d.internalName = QStringLiteral("qrErkezok");
     const double w = d.contentWidth();
-
-    struct Column { double x, width; const char *caption, *field; bool right; };
-    const Column columns[] = {
+    const QList<Column> columns{
         {0, 19, "érkezés", "dat_tol", false},
         {20, 42, "szálláshely", "ugyfel_nev", false},
         {63, 27, "telefon", "telefon", false},
@@ -45,32 +78,14 @@ ReportDescription TqrErkezok(const Agency &agency, const QString &periodLabel)
         {158, 7, "fő", "letszam", true},
         {166, w - 166, "helyszínen", "ar_helyszin", true},
     };
-
-    Band &h = d.pageHeader;
-    h.elements.append(rule(0, 0, 100));
-    h.elements.append(label(0, 1.5, 100, d.title, tahoma(16, true)));
-    h.elements.append(label(0, 10, 100, periodLabel, tahoma(10, true)));
-    h.elements.append(rule(0, 20.5, 100));
-    addAgencyBlock(h, agency, 110, w - 110, Qt::AlignRight);
-    const ReportFont caption = tahoma(8, false, true);
-    for (const Column &c : columns)
-        h.elements.append(label(c.x, 22, c.width, QString::fromUtf8(c.caption), caption,
-                                c.right ? Qt::AlignRight : Qt::AlignLeft));
-    h.elements.append(ruleAtBottom(w));
-    h.height = 26.5;
-
-    Band &b = d.detail;
-    b.height = 5.5;
-    for (const Column &c : columns)
-        b.elements.append(field(c.x, 0.8, c.width, QString::fromLatin1(c.field), tahoma(8),
-                                c.right ? Qt::AlignRight : Qt::AlignLeft));
+    layOutColumns(d, agency, {periodLabel}, columns);
 
     Band &s = d.summary;
     s.height = 6;
     s.elements.append(rule(0, 0, w));
-    s.elements.append(label(0, 1, 30, QStringLiteral("összesen"), caption));
+    s.elements.append(label(0, 1, 30, QStringLiteral("összesen"), captionFont()));
     for (const char *name : {"letszam", "ar_helyszin"}) {
-        const Column &c = *std::find_if(std::begin(columns), std::end(columns),
+        const Column &c = *std::find_if(columns.begin(), columns.end(),
                                         [&](const Column &k) { return qstrcmp(k.field, name) == 0; });
         Element sum = field(c.x, 1, c.width, QString::fromLatin1(c.field), tahoma(8, true), Qt::AlignRight);
         sum.kind = Element::Kind::Sum;
@@ -86,41 +101,20 @@ ReportDescription TqrFoglaltsag(const Agency &agency, const QString &placeName, 
     d.title = QStringLiteral("Foglaltság");
     d.internalName = QStringLiteral("qrFoglaltsag");
     const double w = d.contentWidth();
-
-    struct Column { double x, width; const char *caption, *field; bool right; };
-    const Column columns[] = {
-        {0, 22, "éjszaka", "datum", false},
-        {23, 18, "nap", "nap", false},
-        {42, 12, "vendég", "vendeg", true},
-        {55, 14, "férőhely", "ferohely", true},
-        {72, 26, "állapot", "allapot", false},
-        {99, w - 99, "foglalók", "foglalok", false},
-    };
-    Band &h = d.pageHeader;
-    h.elements.append(rule(0, 0, 100));
-    h.elements.append(label(0, 1.5, 100, d.title, tahoma(16, true)));
-    h.elements.append(label(0, 10, 100, placeName, tahoma(10, true)));
-    h.elements.append(label(0, 15, 100, monthLabel, tahoma(10, true)));
-    h.elements.append(rule(0, 20.5, 100));
-    addAgencyBlock(h, agency, 110, w - 110, Qt::AlignRight);
-    const ReportFont caption = tahoma(8, false, true);
-    for (const Column &c : columns)
-        h.elements.append(label(c.x, 22, c.width, QString::fromUtf8(c.caption), caption,
-                                c.right ? Qt::AlignRight : Qt::AlignLeft));
-    h.elements.append(ruleAtBottom(w));
-    h.height = 26.5;
-
-    Band &b = d.detail;
-    b.height = 5.5;
-    for (const Column &c : columns) {
-        Element e = field(c.x, 0.8, c.width, QString::fromLatin1(c.field), tahoma(8),
-                          c.right ? Qt::AlignRight : Qt::AlignLeft);
-        // The bookers of a busy night take more than one line.
-        e.wordWrap = e.grows = qstrcmp(c.field, "foglalok") == 0;
-        b.elements.append(e);
-    }
-    b.elements.append(ruleAtBottom(w));
-    b.elements.back().color = QColor(192, 192, 192);
+    layOutColumns(d, agency, {placeName, monthLabel},
+                  {
+                      {0, 22, "éjszaka", "datum", false},
+                      {23, 18, "nap", "nap", false},
+                      {42, 12, "vendég", "vendeg", true},
+                      {55, 14, "férőhely", "ferohely", true},
+                      {72, 26, "állapot", "allapot", false},
+                      {99, w - 99, "foglalók", "foglalok", false},
+                  });
+    // The bookers of a busy night take more than one line.
+    Element &bookers = d.detail.elements.back();
+    bookers.wordWrap = bookers.grows = true;
+    d.detail.elements.append(ruleAtBottom(w));
+    d.detail.elements.back().color = QColor(192, 192, 192);
     d.pageFooter = commonFooter(d);
     return d;
 }
