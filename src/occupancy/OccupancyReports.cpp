@@ -3,7 +3,7 @@
 #include "datastore/Format.h"
 #include "platform/Dialogs.h"
 #include "report/ReportLayout.h"
-#include "report/ReportOutput.h"
+#include "report/ReportPreview.h"
 #include "report/ReportRun.h"
 
 #include <QDateTime>
@@ -182,20 +182,8 @@ bool outputOccupancyReport(Database &db, const std::function<ReportDescription(c
         return report::runReport(description, rows,
                                  output == OccupancyOutput::Print ? report::Output::Print : report::Output::Preview,
                                  owner);
-    FileDialogOptions options;
-    options.caption = QStringLiteral("Mentés PDF-be");
-    options.filter = QStringLiteral("PDF dokumentumok (*.pdf)");
-    options.proposedName = description.title + QStringLiteral(".pdf");
-    options.defaultSuffix = QStringLiteral("pdf");
-    const std::optional<QString> path = chooseSaveFile(options, owner);
-    if (!path)
-        return false;
     report::ReportLayout layout(description, rows, QDateTime::currentDateTime());
-    if (!report::writePdf(layout, *path, &error)) {
-        HibaUzenet(QStringLiteral("A PDF mentése nem sikerült:\n") + error, owner);
-        return false;
-    }
-    return true;
+    return report::savePdfAs(layout, owner);
 }
 
 } // namespace lodrin

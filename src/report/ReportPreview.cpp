@@ -214,19 +214,27 @@ void ReportPreview::updateStatus()
                           .arg(m_layout.isComplete() ? QString() : QStringLiteral("…")));
 }
 
-void ReportPreview::savePdf()
+bool savePdfAs(ReportLayout &layout, QWidget *owner)
 {
     FileDialogOptions options;
     options.caption = QStringLiteral("PDF mentés");
     options.filter = QStringLiteral("PDF dokumentumok (*.pdf)");
-    options.proposedName = m_layout.description().title + QStringLiteral(".pdf");
+    options.proposedName = layout.description().title + QStringLiteral(".pdf");
     options.defaultSuffix = QStringLiteral("pdf");
-    const std::optional<QString> path = chooseSaveFile(options, this);
+    const std::optional<QString> path = chooseSaveFile(options, owner);
     if (!path)
-        return;
+        return false;
     QString error;
-    if (!writePdf(m_layout, *path, &error))
-        HibaUzenet(QStringLiteral("A PDF fájl nem menthető: %1").arg(error), this);
+    if (!writePdf(layout, *path, &error)) {
+        HibaUzenet(QStringLiteral("A PDF fájl nem menthető: %1").arg(error), owner);
+        return false;
+    }
+    return true;
+}
+
+void ReportPreview::savePdf()
+{
+    savePdfAs(m_layout, this);
     updateStatus();
 }
 

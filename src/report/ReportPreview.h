@@ -15,6 +15,11 @@ namespace lodrin::report {
 class ReportLayout;
 class PageView;
 
+// Asks where to save the report as PDF (its title proposed as the name) and
+// writes it there; a failure is shown to the user. False when cancelled or
+// failed.
+bool savePdfAs(ReportLayout &layout, QWidget *owner);
+
 // The modal print preview, titled with the report title: page navigation,
 // zoom, print and save as PDF. The first page shows as soon as it is laid
 // out; the rest are laid out while the user looks, and only the page on the
