@@ -55,13 +55,6 @@ QString numberText(int number)
     return format::number(number, QStringLiteral("00000"));
 }
 
-// Whoever works at this desk: the account the program runs under.
-QString deskUser()
-{
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
-}
-
 // A PDF of `statements` at `path`; false with the reason.
 bool writeStatementsPdf(const Agency &agency, const QList<CommissionStatement> &list, const QString &path, QString *error)
 {

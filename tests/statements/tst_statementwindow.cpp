@@ -6,10 +6,13 @@
 #include "platform/Mail.h"
 #include "report/ReportPrinting.h"
 #include "statements/StatementWindow.h"
+#include "statements/TotalsWindow.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace lodrin;
@@ -23,6 +26,7 @@ class TestStatementWindow : public BookingFixture
 
 private slots:
     void issuedSentAndReprinted();
+    void totalsCorrectedOnlyWhenAsked();
 };
 
 namespace {
@@ -108,6 +112,46 @@ void TestStatementWindow::issuedSentAndReprinted()
 
     Tfrm_Elszamolas none(m_store->db, 9);
     QVERIFY2(none.error().contains(QStringLiteral("Nincs 9.")), qPrintable(none.error()));
+}
+
+// Place 1's totals have no bookings behind them; place 2's agree to the
+// fraction; place 3 has blanks and no bookings.
+void TestStatementWindow::totalsCorrectedOnlyWhenAsked()
+{
+    QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET ossz_dij = 60000 WHERE ugyfel = 3")));
+    Tfrm_Osszesitok window(m_store->db, 0);
+    QVERIFY2(window.error().isEmpty(), qPrintable(window.error()));
+    window.show();
+    QCOMPARE(window.table()->rowCount(), 2);
+    QCOMPARE(window.table()->item(0, 0)->text(), QStringLiteral("Erdei Lak"));
+    QCOMPARE(window.table()->item(1, 0)->text(), QStringLiteral("Napfény Panzió"));
+    QCOMPARE(window.table()->item(1, 1)->text(), QStringLiteral("50 000,00"));
+    QCOMPARE(window.table()->item(1, 2)->text(), QStringLiteral("0,00"));
+    auto *fix = window.findChild<QPushButton *>(QStringLiteral("btn_javit"));
+
+    // Declined: nothing changes. Then only the selected place.
+    DialogSeam::takeShown();
+    DialogSeam::queueAnswer(false);
+    fix->click();
+    const QList<DialogSeam::Shown> asked = DialogSeam::takeShown();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().text.contains(QStringLiteral("Erdei Lak, Napfény Panzió")), qPrintable(asked.first().text));
+    QCOMPARE(window.table()->rowCount(), 2);
+    window.table()->selectRow(1);
+    DialogSeam::queueAnswer(true);
+    fix->click();
+    QCOMPARE(window.table()->rowCount(), 1);
+    QCOMPARE(window.table()->item(0, 0)->text(), QStringLiteral("Erdei Lak"));
+    QCOMPARE(m_store->scalar(QStringLiteral("SELECT ossz_dij FROM ugyfel WHERE ugyfel = 1")).toDouble(), 0.0);
+    QCOMPARE(m_store->scalar(QStringLiteral("SELECT count(*) FROM osszeg_javitas WHERE ugyfel = 1 AND regi_dij = 50000 "
+                                            "AND uj_dij = 0 AND regi_jut = 5000 AND uj_jut = 0"))
+                 .toInt(),
+             1);
+    QCOMPARE(m_store->scalar(QStringLiteral("SELECT felhasznalo FROM osszeg_javitas")).toString(), deskUser().left(20));
+
+    Tfrm_Osszesitok one(m_store->db, 2);
+    QCOMPARE(one.table()->rowCount(), 0);
+    QVERIFY(!one.findChild<QPushButton *>(QStringLiteral("btn_javit"))->isEnabled());
 }
 
 QTEST_MAIN(TestStatementWindow)
