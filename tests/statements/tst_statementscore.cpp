@@ -3,6 +3,7 @@
 // a reprint after the bookings changed, and stores that are all or nothing.
 
 #include "common/TestStore.h"
+#include "statements/Erasure.h"
 #include "statements/Statements.h"
 
 #include <QtTest>
@@ -28,6 +29,9 @@ private slots:
     void issueAllOrNothing();
     void totalsCheckAndCorrection();
     void correctionAllOrNothing();
+    void erasureRefusedWhileAhead_data();
+    void erasureRefusedWhileAhead();
+    void erasureBlanksPersonKeepsBookings();
 
 private:
     QList<int> numbers(const CommissionStatement &s) const;
@@ -206,6 +210,54 @@ void TestStatementsCore::correctionAllOrNothing()
              qPrintable(error));
     QCOMPARE(m_store->scalar("SELECT ossz_dij FROM ugyfel WHERE ugyfel = 1").toDouble(), 1.0);
     QCOMPARE(m_store->scalar("SELECT count(*) FROM osszeg_javitas").toInt(), 0);
+}
+
+void TestStatementsCore::erasureRefusedWhileAhead_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("erasable");
+    // Kiss Zoltán's last booking (103) leaves on 2 August.
+    QTest::newRow("the day before it leaves") << QDate(2025, 8, 1) << false;
+    QTest::newRow("the day it leaves") << QDate(2025, 8, 2) << true;
+}
+
+void TestStatementsCore::erasureRefusedWhileAhead()
+{
+    QFETCH(QDate, today);
+    QFETCH(bool, erasable);
+    QString reason;
+    QCOMPARE(bookerErasable(m_store->db, 1, today, &reason), erasable);
+    QString error;
+    QCOMPARE(eraseBooker(m_store->db, 1, today, &error), erasable);
+    if (!erasable) {
+        QVERIFY2(reason.contains(QStringLiteral("folyamatban")) && reason.contains(QStringLiteral("2025. 08. 02.")),
+                 qPrintable(reason));
+        QCOMPARE(error, reason);
+        QCOMPARE(m_store->scalar("SELECT foglalo_nev FROM foglalo WHERE foglalo = 1").toString(), QStringLiteral("Kiss Zoltán"));
+    }
+}
+
+void TestStatementsCore::erasureBlanksPersonKeepsBookings()
+{
+    QVERIFY(m_store->exec("UPDATE foglalo SET cim_irsz = '8380', cim_varos = 'Hévíz', cim_cim = 'Fő u. 1.', mobil = '06 30 111', "
+                          "telefon = '06 83 222', emil = 'kiss@pelda.hu', megjegyzes = 'allergia' WHERE foglalo IN (1, 2)"));
+    const QString bookings = "SELECT foglalaz, ugyfel, foglalo, dat_tol, dat_ig, ossz_dij, ossz_jut FROM foglalas ORDER BY foglalas";
+    const QStringList before = m_store->rows(bookings);
+    // The store refuses the change: nothing of it stays.
+    QVERIFY(m_store->refuse("BEFORE UPDATE ON foglalo"));
+    QString error;
+    QVERIFY(!eraseBooker(m_store->db, 1, QDate(2025, 9, 1), &error));
+    QVERIFY2(error.contains(QStringLiteral("zárolt sor")), qPrintable(error));
+    QVERIFY(m_store->allow("foglalo"));
+    QCOMPARE(m_store->scalar("SELECT emil FROM foglalo WHERE foglalo = 1").toString(), QStringLiteral("kiss@pelda.hu"));
+
+    QVERIFY2(eraseBooker(m_store->db, 1, QDate(2025, 9, 1), &error), qPrintable(error));
+    QCOMPARE(m_store->rows("SELECT foglalo_nev, cim_irsz, cim_varos, cim_cim, mobil, telefon, emil, megjegyzes FROM foglalo "
+                           "ORDER BY foglalo"),
+             (QStringList{"Törölt megrendelő 1|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
+                          "Nagy Éva|8380|Hévíz|Fő u. 1.|06 30 111|06 83 222|kiss@pelda.hu|allergia"}));
+    QCOMPARE(m_store->rows(bookings), before);
+    QVERIFY(!erasedBookerFields().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStatementsCore)
