@@ -201,6 +201,35 @@ QList<TableDef> buildTables()
               {col("emil", T, 100), col("nev", T, 100), col("kuldve", FieldType::Boolean), col("csoport", I),
                col("vnev", T, 50), col("knev", T, 50), col("honap", I), col("nap", I)},
               {}, {}, {}});
+
+    // The commission statements as issued: one row per statement of one
+    // place, its lines beside it, so a reprint shows what was sent even
+    // after the bookings change.
+    t.append({QStringLiteral("elszamolas"),
+              {col("elszamolas", I, 0, QStringLiteral("sorszám"), kNumber5),
+               col("datum", D, 0, QStringLiteral("kelt")), col("ugyfel", I),
+               col("ugyfel_nev", T, 75, QStringLiteral("szálláshely")),
+               col("dat_tol", D, 0, QStringLiteral("tól")), col("dat_ig", D, 0, QStringLiteral("ig")),
+               col("alap", T, 1), col("ossz_dij", N, 0, QStringLiteral("össz.díj"), kMoney),
+               col("ossz_jut", N, 0, QStringLiteral("össz.jut"), kMoney), col("ar_fogl", N, 0, {}, kMoney),
+               col("ar_helyszin", N, 0, {}, kMoney), col("felhasznalo", T, 20)},
+              {QStringLiteral("elszamolas")}, {},
+              {plain("hx_elszamolas_ugyfel", {QStringLiteral("ugyfel")})}, true});
+    t.append({QStringLiteral("elszamolas_tetel"),
+              {col("elszamolas", I), col("sor", I), col("foglalaz", I, 0, QStringLiteral("sorszám"), kNumber5),
+               col("foglalo_nev", T, 50, QStringLiteral("foglaló")), col("dat_tol", D, 0, QStringLiteral("tól")),
+               col("dat_ig", D, 0, QStringLiteral("ig")), col("nap", I, 0, QStringLiteral("éj")),
+               col("letszam", I, 0, QStringLiteral("fő")), col("fizmod_nev", T, 25, QStringLiteral("fizetés")),
+               col("ossz_dij", N, 0, QStringLiteral("össz.díj"), kMoney), col("jutalek", N, 0, QStringLiteral("jutalék%"), kRate),
+               col("ossz_jut", N, 0, QStringLiteral("össz.jut"), kMoney), col("ar_fogl", N, 0, {}, kMoney),
+               col("ar_helyszin", N, 0, {}, kMoney)},
+              {QStringLiteral("elszamolas"), QStringLiteral("sor")}, {}, {}, true});
+    // Each correction of a place's running totals to its bookings' sums.
+    t.append({QStringLiteral("osszeg_javitas"),
+              {col("osszeg_javitas", Auto), col("ugyfel", I), col("regi_dij", N, 0, {}, kMoney),
+               col("regi_jut", N, 0, {}, kMoney), col("uj_dij", N, 0, {}, kMoney), col("uj_jut", N, 0, {}, kMoney),
+               col("felhasznalo", T, 20), col("idopont", FieldType::DateTime)},
+              {QStringLiteral("osszeg_javitas")}, {}, {}, true});
     return t;
 }
 

@@ -45,6 +45,9 @@ struct TableDef {
     QStringList primaryKey;
     QList<IndexDef> indexes;          // the named secondary indexes of the table
     QList<IndexDef> helperIndexes;    // our own, for the queries that need them; no behaviour depends on them
+    // A table of our own that came after the first layout: an older store
+    // lacks it until the structure upgrade makes it.
+    bool addedLater = false;
 
     const ColumnDef *column(const QString &name) const;
     const IndexDef *index(const QString &name) const;

@@ -55,6 +55,9 @@ bool copyTable(StoreEngine &from, StoreEngine &to, const TableDef &t, QString *e
     QStringList toColumns;
     if (!storedCatalogueColumns(from, t, &fromColumns, error) || !storedCatalogueColumns(to, t, &toColumns, error))
         return false;
+    // A store from before a later table has no rows of it to give.
+    if (fromColumns.isEmpty() && t.addedLater)
+        return true;
     QStringList columns;
     for (const QString &c : std::as_const(fromColumns))
         if (toColumns.contains(c))

@@ -167,6 +167,37 @@ bool createLaterIndexes(MaintainedStore &store, QString *error)
     return ok;
 }
 
+// The tables of our own that came after the first layout, made where the
+// store lacks them, with their keys' triggers and indexes, in one transaction.
+bool createLaterTables(MaintainedStore &store, QString *error)
+{
+    QSqlDatabase db = store.db();
+    const QStringList present = db.tables();
+    QStringList statements;
+    for (const TableDef &table : schema::tables()) {
+        if (!table.addedLater || present.contains(table.name, Qt::CaseInsensitive))
+            continue;
+        statements.append(schema::createTableSql(table, store.dialect()));
+        for (const QString &sql : {schema::keyTriggerSql(table, store.dialect()), schema::changeTriggerSql(table, store.dialect())})
+            if (!sql.isEmpty())
+                statements.append(sql);
+        statements += schema::createIndexSql(table, store.dialect());
+    }
+    if (statements.isEmpty())
+        return true;
+    error->clear();
+    if (!db.transaction()) {
+        *error = engineMessage(db.lastError());
+        return false;
+    }
+    if (execAll(db, statements, error) && db.commit())
+        return true;
+    if (error->isEmpty())
+        *error = engineMessage(db.lastError());
+    db.rollback();
+    return false;
+}
+
 // What the engine's integrity check says of the store, or of one table and its
 // indexes: the number of problems found (a check that the damage stops counts
 // as one), 0 for a sound one.
@@ -335,6 +366,9 @@ public:
             if (Maintenance::rebuiltTables().contains(t.name))
                 continue; // the rebuild reports these itself
             if (relationKind(t.name) != QLatin1String("r")) {
+                // The structure upgrade makes a later table; its lack is no damage.
+                if (t.addedLater)
+                    continue;
                 faults.append(QStringLiteral("Hiányzó tábla: %1").arg(t.name));
                 continue;
             }
@@ -824,6 +858,9 @@ void Maintenance::upgradeStructure(const QString &path)
     // As with the columns, a failure is left unreported here: the index rebuild
     // makes the same indexes and says why it could not.
     createLaterIndexes(*store, &error);
+    // Unlike an index, nothing else makes a missing table: its failure is told.
+    if (!createLaterTables(*store, &error))
+        m_feedback.error(QStringLiteral("Az új táblák létrehozása nem sikerült:\n") + error);
 
     store->close();
     m_feedback.info(QStringLiteral("Verzióváltás kész"));

@@ -26,6 +26,8 @@
 #include "datastore/Table.h"
 #include "shell/SettingsDialog.h"
 #include "sqlwindow/SqlWindow.h"
+#include "statements/StatementWindow.h"
+#include "statements/TotalsWindow.h"
 #include "users/UserAdmin.h"
 
 #include <QAction>
@@ -37,6 +39,7 @@ namespace {
 const char *const kPlaces = "Ügyfelek";
 const char *const kPrints = "Nyomtatások";
 const char *const kTools = "Eszközök";
+const char *const kStatements = "Elszámolás";
 const char *const kMasterData = "Törzsadatok";
 const char *const kSystem = "Rendszer";
 const char *const kHelp = "Súgó";
@@ -110,6 +113,15 @@ const RegisterAction kActions[] = {
     {"aZiradadu", "Hírlevél adatbázis generálás", kTools, "", IconId::Newsletter, false,
      [](RegisterWindow &w) { buildNewsletterList(w.database(), w.widget()); }},
 
+    {"aElszamolas", "Jutalék elszámolás", kStatements, "", std::nullopt, true,
+     [](RegisterWindow &w) { ElszamolasNyit(w.database(), w.places(), false, w.widget()); }},
+    {"aElszamolasMind", "Jutalék elszámolás (szűrt szálláshelyek)", kStatements, "", std::nullopt, false,
+     [](RegisterWindow &w) { ElszamolasNyit(w.database(), w.places(), true, w.widget()); }},
+    {"aElszamolasUjra", "Kiállított elszámolás újranyomtatása", kStatements, "", std::nullopt, false,
+     [](RegisterWindow &w) { ElszamolasUjra(w.database(), w.widget()); }},
+    {"aOsszesitok", "Összesítők ellenőrzése", kStatements, "", std::nullopt, false,
+     [](RegisterWindow &w) { OsszesitokNyit(w.database(), 0, w.widget()); }},
+
     {"aTorzsTerulet", "Területek", kMasterData, "", std::nullopt, false,
      [](RegisterWindow &w) { TorzsTeruletNyit(w.database(), -1, false, w.widget()); }},
     // The menu item reads differently from the action's own caption, kept as its hint.
@@ -168,6 +180,7 @@ const std::vector<ActionList> &registerMenus()
         {"Törzsadatok", {"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}},
         {"Nyomtatások", {"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}},
         {"Eszközök", {"aFoglalas", "aErkezok", "aIrodaFoglaltsag", "|", "aZiradadu"}},
+        {"Elszámolás", {"aElszamolas", "aElszamolasMind", "|", "aElszamolasUjra", "|", "aOsszesitok"}},
         {"Rendszer", {"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL", "|", "aArchival"}},
         {"Súgó", {"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap", "aDeziveva", "|", "aNevjegy"}},
     };

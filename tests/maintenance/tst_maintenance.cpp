@@ -116,13 +116,19 @@ bool tableExists(TestStore &store, const QString &name)
         .toBool();
 }
 
-// "name|declared type" of every column, in order.
-QStringList foglalasColumns(TestStore &store)
+// "name|declared type" of every column of `table`, in order.
+QStringList tableColumns(TestStore &store, const QString &table)
 {
     if (TestStore::onServer())
         return store.rows(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
-                                         "WHERE attrelid = 'foglalas'::regclass AND attnum > 0 AND NOT attisdropped ORDER BY attnum"));
-    return store.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('foglalas')"));
+                                         "WHERE attrelid = '%1'::regclass AND attnum > 0 AND NOT attisdropped ORDER BY attnum")
+                              .arg(table));
+    return store.rows(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table));
+}
+
+QStringList foglalasColumns(TestStore &store)
+{
+    return tableColumns(store, QStringLiteral("foglalas"));
 }
 
 // The bookings table as a store of the earlier version has it, with `extra`
@@ -171,6 +177,7 @@ private slots:
     void upgradeWithoutBookingsTable();
     void laterIndexesMadeWhereMissing_data();
     void laterIndexesMadeWhereMissing();
+    void laterTablesMadeByUpgrade();
     void damagedStoreIsRescued();
     void damagedStoreStaysWhenRescueDeclined();
     void failedRescueLeavesDamagedStore();
@@ -534,6 +541,34 @@ void TestMaintenance::laterIndexesMadeWhereMissing()
     for (const auto &[table, index] : std::as_const(later))
         QCOMPARE(indexSql(*m_store, index.name), catalogueIndexSql(*table, index));
     QCOMPARE(indexSql(*m_store, QStringLiteral("hx_foglalas_ugyfel")), QString());
+}
+
+// A store of an older version lacks the tables of our own added since: the
+// index rebuild takes that for no damage, the upgrade makes them with their
+// columns, and they take rows.
+void TestMaintenance::laterTablesMadeByUpgrade()
+{
+    // Each as a new store has it.
+    QHash<QString, QStringList> columns;
+    for (const TableDef &t : schema::tables())
+        if (t.addedLater) {
+            columns.insert(t.name, tableColumns(*m_store, t.name));
+            QVERIFY(m_store->exec(QStringLiteral("DROP TABLE %1").arg(t.name)));
+        }
+    QVERIFY(!columns.isEmpty());
+
+    for (const Procedure p : {Procedure::Rebuild, Procedure::Upgrade}) {
+        Recorder r;
+        run(p, r, m_store->folder());
+        QCOMPARE(r.boxes.size(), 1);
+        QVERIFY2(r.boxes.first().startsWith(QStringLiteral("info|")), qPrintable(r.boxes.first()));
+    }
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        QVERIFY(!it.value().isEmpty());
+        QCOMPARE(tableColumns(*m_store, it.key()), it.value());
+    }
+    QVERIFY(m_store->exec(QStringLiteral("INSERT INTO osszeg_javitas (ugyfel, uj_dij) VALUES (1, 45000)")));
+    QCOMPARE(m_store->scalar(QStringLiteral("SELECT osszeg_javitas FROM osszeg_javitas")).toInt(), 1);
 }
 
 QStringList TestMaintenance::damage(const QStringList &objects, QList<test::Damage> *done)

@@ -547,6 +547,8 @@ private slots:
         QCOMPARE(names(QStringLiteral("Rendszer")),
                  QStringList({"aBeallit", "aTulajdonos", "|", "aFelhaszn", "aSQL", "|", "aArchival"}));
         QCOMPARE(names(QStringLiteral("Eszközök")), QStringList({"aFoglalas", "aErkezok", "aIrodaFoglaltsag", "|", "aZiradadu"}));
+        QCOMPARE(names(QStringLiteral("Elszámolás")),
+                 QStringList({"aElszamolas", "aElszamolasMind", "|", "aElszamolasUjra", "|", "aOsszesitok"}));
         QCOMPARE(names(QStringLiteral("Súgó")), QStringList({"aSugo", "aDoksi", "|", "aFontos", "|", "aLevel", "aHonlap",
                                                              "aDeziveva", "|", "aNevjegy"}));
         QCOMPARE(m_window->action(QStringLiteral("aFoglalas"))->shortcut(), QKeySequence(Qt::Key_F4));
