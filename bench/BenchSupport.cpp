@@ -2,6 +2,7 @@
 
 #include "datastore/DataFolder.h"
 #include "datastore/Database.h"
+#include "datastore/Query.h"
 #include "demodata/DemoData.h"
 
 #include <QCoreApplication>
@@ -102,6 +103,23 @@ bool ensureStore(const QString &folder, int places)
               .arg(double(t.elapsed()) / 1000.0, 0, 'f', 1)
               .arg(double(QFileInfo(file).size()) / 1048576.0, 0, 'f', 0));
     return true;
+}
+
+int takePlaces(QStringList &args, int fallback)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--places"));
+    if (at < 0)
+        return fallback;
+    const int places = std::max(0, args.value(at + 1).toInt());
+    args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    return places;
+}
+
+int busiestPlace(Database &db)
+{
+    return Query::scalar(db, QStringLiteral("SELECT ugyfel FROM foglalas GROUP BY ugyfel ORDER BY COUNT(*) DESC LIMIT 1"))
+        .value_or(QVariant())
+        .toInt();
 }
 
 bool openStore(Database &db, const QString &folder, int places)

@@ -49,6 +49,13 @@ std::optional<int> createStoreIfAsked(const QStringList &args);
 // createStoreIfAsked first), and says how long that took.
 bool ensureStore(const QString &folder, int places = kDefaultPlaces);
 
+// Takes "--places N" out of `args`: N, `fallback` when it is absent, 0 when
+// N is not a positive number.
+int takePlaces(QStringList &args, int fallback);
+
+// The place with the most bookings in `db`.
+int busiestPlace(Database &db);
+
 // ensureStore, then the load printed and `db` opened on `folder`; false,
 // with the reason printed, when the store cannot be had.
 bool openStore(Database &db, const QString &folder, int places = kDefaultPlaces);

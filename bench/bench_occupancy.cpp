@@ -91,14 +91,10 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments().mid(1);
     if (const std::optional<int> created = bench::createStoreIfAsked(args))
         return *created;
-    int places = 1000000;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--places")); at >= 0) {
-        places = args.value(at + 1).toInt();
-        args.remove(at, 2);
-        if (places <= 0) {
-            print(QStringLiteral("usage: bench_occupancy [--places N] [MAPPA]\n"));
-            return 2;
-        }
+    const int places = bench::takePlaces(args, 1000000);
+    if (places == 0) {
+        print(QStringLiteral("usage: bench_occupancy [--places N] [MAPPA]\n"));
+        return 2;
     }
     const QString folder = args.value(0, bench::storeFolder(places));
     Database db(QStringLiteral("bench"));
@@ -106,7 +102,7 @@ int main(int argc, char *argv[])
         return 1;
     sqlite3 *raw = Database::rawHandle(db.connection());
     const auto scalar = [&db](const QString &sql) { return Query::scalar(db, sql).value_or(QVariant()); };
-    const int busiest = scalar(QStringLiteral("SELECT ugyfel FROM foglalas GROUP BY ugyfel ORDER BY COUNT(*) DESC LIMIT 1")).toInt();
+    const int busiest = bench::busiestPlace(db);
     const QDate today = QDate::currentDate();
     const QDate month(today.year(), today.month(), 1);
     print(QStringLiteral("%1 bookings over %2 places; the busiest place, ugyfel=%3, has %4\n\n")

@@ -61,14 +61,10 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments().mid(1);
     if (const std::optional<int> created = bench::createStoreIfAsked(args))
         return *created;
-    int places = 1000000;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--places")); at >= 0) {
-        places = args.value(at + 1).toInt();
-        args.remove(at, 2);
-        if (places <= 0) {
-            print(QStringLiteral("usage: bench_statements [--places N] [MAPPA]\n"));
-            return 2;
-        }
+    const int places = bench::takePlaces(args, 1000000);
+    if (places == 0) {
+        print(QStringLiteral("usage: bench_statements [--places N] [MAPPA]\n"));
+        return 2;
     }
     const QString folder = args.value(0, bench::storeFolder(places));
     Database db(QStringLiteral("bench"));
@@ -76,7 +72,7 @@ int main(int argc, char *argv[])
         return 1;
     sqlite3 *raw = Database::rawHandle(db.connection());
     const auto scalar = [&db](const QString &sql) { return Query::scalar(db, sql).value_or(QVariant()); };
-    const int busiest = scalar(QStringLiteral("SELECT ugyfel FROM foglalas GROUP BY ugyfel ORDER BY COUNT(*) DESC LIMIT 1")).toInt();
+    const int busiest = bench::busiestPlace(db);
     // The busiest month of that place, by arrival.
     const QDate month = QDate::fromString(
         scalar(QStringLiteral("SELECT substr(dat_tol, 1, 7) || '-01' FROM foglalas WHERE ugyfel = %1 "
