@@ -2,17 +2,21 @@
 // places and 10 000 000 bookings): a month's statement of the busiest place
 // from the action to its first page shown in the preview, and the totals
 // check over every place, each beside SQLite's C API running the same
-// statement on the same connection.
+// statement on the same connection; and the month's statements of every
+// place written as one PDF, beside a bare QPainter loop drawing the same
+// pages (three of each in turn: medians and their ratio).
 //
 //   bench_statements [--places N] [MAPPA]
 //
 // A folder without the store is first filled with the benchmark data.
 
+#include "BareReport.h"
 #include "BenchSupport.h"
 #include "datastore/Database.h"
 #include "datastore/Query.h"
 #include "report/DatasetRows.h"
 #include "report/ReportLayout.h"
+#include "report/ReportOutput.h"
 #include "report/ReportPreview.h"
 #include "reports/ReportParts.h"
 #include "statements/StatementLines.h"
@@ -22,8 +26,13 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace lodrin;
 using namespace lodrin::statements;
@@ -32,6 +41,8 @@ using bench::print;
 namespace {
 
 constexpr int kRuns = 9;
+constexpr int kPdfRuns = 3;
+constexpr double kPdfRatioGoal = 1.5;
 
 volatile qsizetype sink = 0;
 
@@ -43,6 +54,12 @@ void line(const QString &operation, double ours, double floor, const QString &go
               .arg(QString::number(floor, 'f', 2), 10)
               .arg(QString::number(floor > 0 ? ours / floor : 0, 'f', 1) + QStringLiteral("×"), 7)
               .arg(bench::verdict(met), goal));
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
 QString iso(const QDate &d)
@@ -149,6 +166,65 @@ int main(int argc, char *argv[])
     const double totalsFloor = bench::medianMs([&] { sink = sink + bench::stepAll(raw, totalsSql); }, 3, true);
     line(QStringLiteral("totals check, all places (%1 differ)").arg(bench::withSpaces(differing)), totals, totalsFloor,
            QStringLiteral("≤ 2× C API"), totals <= 2 * totalsFloor);
+
+    // Every place's statement of the month as one PDF (the register without
+    // a filter), beside the bare loop over the same rows.
+    QElapsedTimer composing;
+    composing.start();
+    QList<int> everyPlace;
+    {
+        Query ids(db);
+        ids.setSql(QStringLiteral("SELECT ugyfel FROM ugyfel ORDER BY ugyfel"));
+        ids.open();
+        for (int row = 0; row < ids.recordCount(); ++row)
+            everyPlace.append(ids.valueAt(row, 0).toInt());
+    }
+    QList<CommissionStatement> all;
+    QString error;
+    if (!Register(db).compose(everyPlace, month, last, Basis::Arrival, &all, &error)) {
+        print(QStringLiteral("compose failed: %1\n").arg(error));
+        return 1;
+    }
+    Agency agency;
+    readAgency(db, &agency, &error);
+    StatementLines allRows;
+    allRows.setStatements(all);
+    print(QStringLiteral("\nevery place's statement of %1: %2 places, %3 lines, composed in %4 s\n")
+              .arg(month.toString(QStringLiteral("yyyy-MM")))
+              .arg(bench::withSpaces(all.size()))
+              .arg(bench::withSpaces(allRows.recordCount()))
+              .arg(composing.elapsed() / 1000.0, 0, 'f', 1));
+    const report::ReportDescription description = TqrElszamolas(agency, all);
+    QTemporaryDir out;
+    std::vector<double> bareMs, reportMs;
+    int barePages = 0, reportPages = 0;
+    for (int run = 1; run <= kPdfRuns; ++run) {
+        report::DatasetRows source(allRows);
+        QElapsedTimer t;
+        t.start();
+        barePages = bench::drawBareReport(description, source, out.filePath(QStringLiteral("bare.pdf")),
+                                          QDateTime::currentDateTime());
+        bareMs.push_back(t.nsecsElapsed() / 1e6);
+        t.start();
+        report::ReportLayout layout(description, source, QDateTime::currentDateTime());
+        if (!report::writePdf(layout, out.filePath(QStringLiteral("report.pdf")), &error, &reportPages))
+            print(QStringLiteral("  PDF failed: %1\n").arg(error));
+        reportMs.push_back(t.nsecsElapsed() / 1e6);
+        print(QStringLiteral("  run %1: bare loop %2 ms (%3 pages), report %4 ms (%5 pages)\n")
+                  .arg(run)
+                  .arg(bareMs.back(), 0, 'f', 0)
+                  .arg(barePages)
+                  .arg(reportMs.back(), 0, 'f', 0)
+                  .arg(reportPages));
+    }
+    const double bare = median(bareMs), full = median(reportMs);
+    print(QStringLiteral("every place as PDF, median of %1: report %2 ms, bare loop %3 ms: %4× (%5 ≤ %6×)\n")
+              .arg(kPdfRuns)
+              .arg(full, 0, 'f', 0)
+              .arg(bare, 0, 'f', 0)
+              .arg(full / bare, 0, 'f', 2)
+              .arg(bench::verdict(full <= kPdfRatioGoal * bare))
+              .arg(kPdfRatioGoal));
     db.close();
     return 0;
 }
