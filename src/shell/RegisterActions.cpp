@@ -26,6 +26,7 @@
 #include "datastore/Table.h"
 #include "shell/SettingsDialog.h"
 #include "sqlwindow/SqlWindow.h"
+#include "statements/BookerHistory.h"
 #include "statements/StatementWindow.h"
 #include "statements/TotalsWindow.h"
 #include "users/UserAdmin.h"
@@ -130,7 +131,7 @@ const RegisterAction kActions[] = {
     {"aTorzsFizmod", "Fizetési módok", kMasterData, "", std::nullopt, false,
      [](RegisterWindow &w) { TorzsFiztipNyit(w.database(), -1, false, w.widget()); }},
     {"aTorzsMegrendelo", "Megrendelők", kMasterData, "", std::nullopt, false,
-     [](RegisterWindow &w) { TorzsFoglaloNyit(w.database(), -1, false, w.widget()); }},
+     [](RegisterWindow &w) { TorzsFoglaloNyit(w.database(), -1, false, w.widget(), bookerRegisterActions()); }},
     {"aTorzsCimke", "Címkék", kMasterData, "", IconId::Label, false,
      [](RegisterWindow &w) {
          LabelLayout layout;
