@@ -27,6 +27,7 @@
 #include "shell/SettingsDialog.h"
 #include "sqlwindow/SqlWindow.h"
 #include "statements/BookerHistory.h"
+#include "statements/PersonalData.h"
 #include "statements/StatementWindow.h"
 #include "statements/TotalsWindow.h"
 #include "users/UserAdmin.h"
@@ -71,6 +72,11 @@ const RegisterAction kActions[] = {
      nullptr, false, true},
     {"aLevelNeki", "Levelet neki...", kPlaces, "Ctrl+L", IconId::Mail, false,
      [](RegisterWindow &w) { writeToContact(w.places(), w.widget()); }},
+    // A contact's data on request, and their erasure: the place stays.
+    {"aKapcsAdatok", "Kapcsolattartó adatai...", kPlaces, "", std::nullopt, true,
+     [](RegisterWindow &w) { KapcsolattartoAdatai(w.database(), w.places(), w.widget()); }},
+    {"aKapcsTorles", "Kapcsolattartó adatainak törlése...", kPlaces, "", std::nullopt, true,
+     [](RegisterWindow &w) { KapcsolattartoTorles(w.places(), w.widget()); }},
     {"aExcelbe", "Excelbe", kPlaces, "Ctrl+E", std::nullopt, false,
      [](RegisterWindow &w) { HataroltExport(w.places(), QStringLiteral("Lodrin.csv"), w.widget()); }},
     {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](RegisterWindow &w) { w.widget()->close(); }, nullptr, true},
@@ -177,7 +183,8 @@ const std::vector<ActionList> &registerMenus()
 {
     static const std::vector<ActionList> menus{
         {"Szálláshelyek", {"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "aFoglaltsag", "|", "aCimke", "|", "aKeres2",
-                           "aKeres", "aSzakSzur", "|", "aLevelNeki", "aExcelbe", "|", "aBezar"}},
+                           "aKeres", "aSzakSzur", "|", "aLevelNeki", "aKapcsAdatok", "aKapcsTorles", "aExcelbe", "|",
+                           "aBezar"}},
         {"Törzsadatok", {"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}},
         {"Nyomtatások", {"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}},
         {"Eszközök", {"aFoglalas", "aErkezok", "aIrodaFoglaltsag", "|", "aZiradadu"}},

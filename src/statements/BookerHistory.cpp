@@ -15,6 +15,7 @@
 #include "report/ReportRun.h"
 #include "reports/ReportParts.h"
 #include "search/ExportWindow.h"
+#include "statements/PersonalData.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -99,6 +100,20 @@ statements::Sums bookingSums(Query &query)
     return sums;
 }
 
+double addPersonFields(Band &band, double y, double width, const PersonFields &person)
+{
+    band.elements.append(label(0, y, 150, QStringLiteral("A nyilvántartásban tárolt adatai"), tahoma(10, true)));
+    y += 6;
+    for (const auto &[caption, value] : person) {
+        band.elements.append(label(0, y, 38, caption, captionFont()));
+        band.elements.append(label(40, y, width - 40, value, tahoma(8)));
+        y += 5;
+    }
+    Element &last = band.elements.back();
+    last.wordWrap = last.grows = true;
+    return y;
+}
+
 ReportDescription TqrMegrendeloFoglalasai(const Agency &agency, const QString &title, const QString &booker,
                                           const statements::Sums &sums, const PersonFields &person)
 {
@@ -130,20 +145,7 @@ ReportDescription TqrMegrendeloFoglalasai(const Agency &agency, const QString &t
                                         [&](const Column &k) { return qstrcmp(k.field, name) == 0; });
         s.elements.append(label(c.x, 1, c.width, format::number(value, kMoney), tahoma(8, true), Qt::AlignRight));
     }
-    double y = 8;
-    if (!person.isEmpty()) {
-        s.elements.append(label(0, y, 150, QStringLiteral("A nyilvántartásban tárolt adatai"), tahoma(10, true)));
-        y += 6;
-        for (const auto &[caption, value] : person) {
-            s.elements.append(label(0, y, 38, caption, captionFont()));
-            s.elements.append(label(40, y, w - 40, value, tahoma(8)));
-            y += 5;
-        }
-        // The remark is the one field of any length: it comes last and grows.
-        Element &last = s.elements.back();
-        last.wordWrap = last.grows = true;
-    }
-    s.height = y;
+    s.height = person.isEmpty() ? 8 : addPersonFields(s, 8, w, person);
     d.pageFooter = commonFooter(d);
     return d;
 }
@@ -259,6 +261,10 @@ QList<ListDescription::Action> bookerRegisterActions()
     return {
         {QStringLiteral("aFoglalasai"), QStringLiteral("Foglalásai"), IconId::Bookings, QKeySequence(Qt::Key_F4),
          onBooker(&MegrendeloFoglalasaiNyit)},
+        {QStringLiteral("aSzemelyesAdatok"), QStringLiteral("Személyes adatok..."), IconId::Copy,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), onBooker(&MegrendeloAdatai)},
+        {QStringLiteral("aAdatTorles"), QStringLiteral("Személyes adatok törlése..."), IconId::Delete,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete), onBooker(&MegrendeloAdatTorles)},
     };
 }
 

@@ -17,6 +17,7 @@ class Query;
 struct Agency;
 
 namespace report {
+struct Band;
 struct ReportDescription;
 }
 
@@ -29,6 +30,10 @@ statements::Sums bookingSums(Query &query);
 
 // A person's stored fields as the printouts list them: caption and value.
 using PersonFields = QList<QPair<QString, QString>>;
+
+// The person's fields under a heading, from `y` mm of `band`, the remark
+// (the last field) wrapped and growing; the band's new height.
+double addPersonFields(report::Band &band, double y, double width, const PersonFields &person);
 
 // The printout of a booker's bookings (landscape), with their sums; with
 // `person` (the person's data on request) every field the store holds of
@@ -69,7 +74,8 @@ private:
 void MegrendeloFoglalasaiNyit(Database &db, int booker, QWidget *parent = nullptr);
 
 // What the bookers register offers on its current booker beyond the shared
-// actions: "Foglalásai" (F4).
+// actions: "Foglalásai" (F4), "Személyes adatok..." (Ctrl+Shift+A) and
+// "Személyes adatok törlése..." (Ctrl+Shift+Del).
 QList<ListDescription::Action> bookerRegisterActions();
 
 } // namespace lodrin
