@@ -121,13 +121,13 @@ const RegisterAction kActions[] = {
      [](RegisterWindow &w) { buildNewsletterList(w.database(), w.widget()); }},
 
     {"aElszamolas", "Jutalék elszámolás", kStatements, "", std::nullopt, true,
-     [](RegisterWindow &w) { ElszamolasNyit(w.database(), w.places(), false, w.widget()); }},
+     [](RegisterWindow &w) { ElszamolasNyit(w.database(), w.places(), false, w.user(), w.widget()); }},
     {"aElszamolasMind", "Jutalék elszámolás (szűrt szálláshelyek)", kStatements, "", std::nullopt, false,
-     [](RegisterWindow &w) { ElszamolasNyit(w.database(), w.places(), true, w.widget()); }},
+     [](RegisterWindow &w) { ElszamolasNyit(w.database(), w.places(), true, w.user(), w.widget()); }},
     {"aElszamolasUjra", "Kiállított elszámolás újranyomtatása", kStatements, "", std::nullopt, false,
      [](RegisterWindow &w) { ElszamolasUjra(w.database(), w.widget()); }},
     {"aOsszesitok", "Összesítők ellenőrzése", kStatements, "", std::nullopt, false,
-     [](RegisterWindow &w) { OsszesitokNyit(w.database(), 0, w.widget()); }},
+     [](RegisterWindow &w) { OsszesitokNyit(w.database(), 0, w.user(), w.widget()); }},
 
     {"aTorzsTerulet", "Területek", kMasterData, "", std::nullopt, false,
      [](RegisterWindow &w) { TorzsTeruletNyit(w.database(), -1, false, w.widget()); }},

@@ -143,8 +143,9 @@ ReportDescription TqrElszamolas(const Agency &agency, const QList<CommissionStat
     return d;
 }
 
-Tfrm_Elszamolas::Tfrm_Elszamolas(Database &db, QList<int> places, const QDate &from, const QDate &to, QWidget *parent)
-    : QDialog(parent), m_db(db), m_places(std::move(places)), m_from(from), m_to(to), m_lines(new StatementLines(this))
+Tfrm_Elszamolas::Tfrm_Elszamolas(Database &db, QList<int> places, const QDate &from, const QDate &to,
+                                 const QString &user, QWidget *parent)
+    : QDialog(parent), m_db(db), m_places(std::move(places)), m_user(user), m_from(from), m_to(to), m_lines(new StatementLines(this))
 {
     build();
     compose();
@@ -278,7 +279,7 @@ void Tfrm_Elszamolas::issue()
                 kTitle, this))
         return;
     QString error;
-    if (!Register(m_db).issue(&list, QDate::currentDate(), deskUser(), &error)) {
+    if (!Register(m_db).issue(&list, QDate::currentDate(), m_user, &error)) {
         HibaUzenet(error, this);
         return;
     }
@@ -348,7 +349,7 @@ void Tfrm_Elszamolas::sendByMail()
     }
 }
 
-void ElszamolasNyit(Database &db, Table &places, bool all, QWidget *parent)
+void ElszamolasNyit(Database &db, Table &places, bool all, const QString &user, QWidget *parent)
 {
     QList<int> keys;
     if (all) {
@@ -374,7 +375,7 @@ void ElszamolasNyit(Database &db, Table &places, bool all, QWidget *parent)
     QDate to = from.addDays(from.daysInMonth() - 1);
     if (!IdoszakBeker(from, to, parent))
         return;
-    Tfrm_Elszamolas window(db, keys, from, to, parent);
+    Tfrm_Elszamolas window(db, keys, from, to, user, parent);
     if (!window.error().isEmpty()) {
         HibaUzenet(window.error(), parent);
         return;

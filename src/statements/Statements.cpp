@@ -225,11 +225,6 @@ bool Register::issued(int number, CommissionStatement *statement, QString *error
     return readLines(lines, &s.lines, error);
 }
 
-QString deskUser()
-{
-    return qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
-}
-
 bool totalsDifferences(Database &db, int place, QList<TotalsRow> *rows, QString *error)
 {
     rows->clear();

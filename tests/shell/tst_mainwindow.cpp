@@ -61,7 +61,7 @@ class TestMainWindow : public QObject
 
     Tfrm_Main &open()
     {
-        m_window = std::make_unique<Tfrm_Main>(m_store->db);
+        m_window = std::make_unique<Tfrm_Main>(m_store->db, QStringLiteral("admin"));
         m_window->show();
         m_window->activateWindow();
         [[maybe_unused]] bool active = QTest::qWaitForWindowActive(m_window.get());

@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
     lodrin::Beall().Magas = 780;
     lodrin::Beall().Bal = 0;
     lodrin::Beall().Felul = 0;
-    auto *window = new lodrin::Tfrm_Main(db);
+    auto *window = new lodrin::Tfrm_Main(db, QStringLiteral("admin"));
     window->show();
     window->activateWindow();
     QTimer::singleShot(800, [&, window] {
