@@ -123,13 +123,13 @@ ReportDescription TqrMegrendeloFoglalasai(const Agency &agency, const QString &t
     d.pageSize = QSizeF(297, 210);
     const double w = d.contentWidth();
     const QList<Column> columns{
-        {0, 13, "sorszám", "foglalaz", false},     {14, 44, "szálláshely", "ugyfel_nev", false},
-        {59, 18, "érkezés", "dat_tol", false},      {78, 18, "távozás", "dat_ig", false},
-        {97, 7, "éj", "nap", true},                 {105, 7, "fő", "letszam", true},
-        {113, 24, "fizetés", "fizmod_nev", false},  {138, 20, "díj", "ossz_dij", true},
-        {159, 12, "jut.%", "jutalek", true},        {172, 18, "jutalék", "ossz_jut", true},
-        {191, 18, "előleg", "ar_fogl", true},       {210, 20, "helyszínen", "ar_helyszin", true},
-        {232, w - 232, "megjegyzés", "megjegyzes", false},
+        {0, 13, "sorszám", "foglalaz", false},     {14, 42, "szálláshely", "ugyfel_nev", false},
+        {57, 18, "érkezés", "dat_tol", false},      {76, 18, "távozás", "dat_ig", false},
+        {95, 7, "éj", "nap", true},                 {103, 7, "fő", "letszam", true},
+        {114, 24, "fizetés", "fizmod_nev", false},  {139, 20, "díj", "ossz_dij", true},
+        {160, 12, "jut.%", "jutalek", true},        {173, 18, "jutalék", "ossz_jut", true},
+        {192, 18, "előleg", "ar_fogl", true},       {211, 20, "helyszínen", "ar_helyszin", true},
+        {235, w - 235, "megjegyzés", "megjegyzes", false},
     };
     layOutColumns(d, agency, {booker}, columns);
     Element &remark = d.detail.elements.back();
