@@ -256,7 +256,7 @@ int main(int argc, char *argv[])
                 for (const bench::GuiWatch::Paint &p : app.paints())
                     rowPaints += p.widget == QLatin1String("qt_scrollarea_viewport") && p.parent == QLatin1String("DBGrid1");
             };
-            main = std::make_unique<Tfrm_Main>(db);
+            main = std::make_unique<Tfrm_Main>(db, QStringLiteral("admin"));
             if (main->places().isComplete())
                 noteWhole();
             else
@@ -270,7 +270,7 @@ int main(int argc, char *argv[])
                           int(paintsUntilWhole), rowPaints};
         },
         [&] { main.reset(); });
-    main = std::make_unique<Tfrm_Main>(db);
+    main = std::make_unique<Tfrm_Main>(db, QStringLiteral("admin"));
     main->show();
     if (!QTest::qWaitForWindowExposed(main.get()))
         return 1;

@@ -135,6 +135,24 @@ std::optional<int> KovetkezoFoglalaz(Database &db, QString *error)
     return maxPlusOne(db, QStringLiteral("SELECT MAX(foglalaz) AS maxfogl FROM foglalas"), error);
 }
 
+bool lockNumbers(Database &db, const QString &table, const QString &column, QString *error)
+{
+    StoreEngine *engine = db.engine();
+    if (!engine)
+        return false;
+    // SQLite has one writer at a time: a write that changes no row takes the
+    // store's write lock, first thing in the unit (a lock taken after a read
+    // may be refused at once rather than waited for).
+    if (engine->dialect() == SqlDialect::PostgreSQL)
+        return Query::scalar(db, QStringLiteral("SELECT pg_advisory_xact_lock(:key)"),
+                             {{QStringLiteral("key"), numberLockKey(table, column)}}, error)
+            .has_value();
+    return Query::exec(db,
+                       QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0")
+                           .arg(TableStatements::quoted(table.toLower()), TableStatements::quoted(column.toLower())),
+                       {}, error);
+}
+
 bool claimNumber(Table &table, const NumberedColumn &numbered, QString *notice, QString *error)
 {
     if (notice)
@@ -142,23 +160,8 @@ bool claimNumber(Table &table, const NumberedColumn &numbered, QString *notice, 
     if (table.state() != Dataset::State::Insert)
         return true;
     Database &db = table.database();
-    StoreEngine *engine = db.engine();
-    if (!engine)
-        return false;
-    // Until the unit ends, another desk's claim of this column waits. SQLite
-    // has one writer at a time: a write that changes no row takes the
-    // store's write lock, first thing in the unit (a lock taken after a read
-    // may be refused at once rather than waited for).
     const QString tableName = TableStatements::quoted(numbered.table.toLower());
-    const bool locked = engine->dialect() == SqlDialect::PostgreSQL
-                            ? Query::scalar(db, QStringLiteral("SELECT pg_advisory_xact_lock(:key)"),
-                                            {{QStringLiteral("key"), numberLockKey(numbered.table, numbered.column)}},
-                                            error)
-                                  .has_value()
-                            : Query::exec(db,
-                                          QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0")
-                                              .arg(tableName, TableStatements::quoted(numbered.column.toLower())),
-                                          {}, error);
+    const bool locked = lockNumbers(db, numbered.table, numbered.column, error);
     const QString name = locked ? storedColumnName(db, numbered.table, numbered.column, error) : QString();
     if (name.isEmpty())
         return false;

@@ -52,6 +52,11 @@ struct NumberedColumn
     QString rowName;    // "az új szálláshely"
 };
 
+// Inside a Transaction, before MAX+1 of `column` is read: holds the column's
+// numbers until the unit ends, so that another desk doing the same waits for
+// it and then reads the number this unit stored. False with the engine's
+// message in `error`.
+bool lockNumbers(Database &db, const QString &table, const QString &column, QString *error);
 // Inside the Transaction that stores the new row pending in `table`: holds
 // the column's numbers until the unit ends (another desk's claim waits for
 // it) and, when the number the row holds was stored meanwhile, gives the row

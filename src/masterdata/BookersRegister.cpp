@@ -31,9 +31,11 @@ ListDescription describe()
 
 } // namespace
 
-int TorzsFoglaloNyit(Database &db, int initialKey, bool choose, QWidget *parent)
+int TorzsFoglaloNyit(Database &db, int initialKey, bool choose, QWidget *parent, QList<ListDescription::Action> actions)
 {
-    return ListWindow::runForKey(db, describe(), initialKey, choose, nullptr, parent);
+    ListDescription description = describe();
+    description.actions = std::move(actions);
+    return ListWindow::runForKey(db, description, initialKey, choose, nullptr, parent);
 }
 
 } // namespace lodrin

@@ -16,52 +16,6 @@ using report::Element;
 using report::ReportDescription;
 using report::ReportFont;
 
-namespace {
-
-Element ruleAtBottom(double width)
-{
-    Element e = rule(0, -0.3, width);
-    e.anchor = Element::Anchor::Bottom;
-    return e;
-}
-
-struct Column
-{
-    double x, width;
-    const char *caption, *field;
-    bool right;
-
-    Qt::Alignment alignment() const { return right ? Qt::AlignRight : Qt::AlignLeft; }
-};
-
-ReportFont captionFont() { return tahoma(8, false, true); }
-
-// A list in columns: the page header (the title, `lines` under it, the
-// agency on the right, the columns' captions over a rule) and a detail band
-// of the columns' fields.
-void layOutColumns(ReportDescription &d, const Agency &agency, const QStringList &lines, const QList<Column> &columns)
-{
-    const double w = d.contentWidth();
-    Band &h = d.pageHeader;
-    h.elements.append(rule(0, 0, 100));
-    h.elements.append(label(0, 1.5, 100, d.title, tahoma(16, true)));
-    for (int i = 0; i < lines.size(); ++i)
-        h.elements.append(label(0, 10 + 5 * i, 100, lines.at(i), tahoma(10, true)));
-    h.elements.append(rule(0, 20.5, 100));
-    addAgencyBlock(h, agency, 110, w - 110, Qt::AlignRight);
-    for (const Column &c : columns)
-        h.elements.append(label(c.x, 22, c.width, QString::fromUtf8(c.caption), captionFont(), c.alignment()));
-    h.elements.append(ruleAtBottom(w));
-    h.height = 26.5;
-
-    Band &b = d.detail;
-    b.height = 5.5;
-    for (const Column &c : columns)
-        b.elements.append(field(c.x, 0.8, c.width, QString::fromLatin1(c.field), tahoma(8), c.alignment()));
-}
-
-} // namespace
-
 ReportDescription TqrErkezok(const Agency &agency, const QString &periodLabel)
 {
     ReportDescription d;

@@ -105,6 +105,11 @@ ListWindow::ListWindow(Database &db, ListDescription description, QWidget *paren
     m_toolBar->addAction(m_aUj);
     m_toolBar->addAction(m_aSzerkeszt);
     m_toolBar->addAction(m_aTorol);
+    const QList<QAction *> own = ownActions();
+    if (!own.isEmpty()) {
+        m_toolBar->addSeparator();
+        m_toolBar->addActions(own);
+    }
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_aElfogad);
     m_toolBar->addAction(m_aBezar);
@@ -123,6 +128,10 @@ ListWindow::ListWindow(Database &db, ListDescription description, QWidget *paren
     m_popup->addAction(m_aUj);
     m_popup->addAction(m_aSzerkeszt);
     m_popup->addAction(m_aTorol);
+    if (!own.isEmpty()) {
+        m_popup->addSeparator();
+        m_popup->addActions(own);
+    }
     m_popup->addSeparator();
     if (m_aKeres) {
         m_popup->addAction(m_aKeres);
@@ -163,6 +172,25 @@ QAction *ListWindow::makeAction(const QString &name, const QString &caption, Ico
     action->setToolTip(caption);
     addAction(action);
     return action;
+}
+
+QList<QAction *> ListWindow::ownActions()
+{
+    QList<QAction *> made;
+    for (const ListDescription::Action &a : std::as_const(m_desc.actions)) {
+        QAction *action = makeAction(a.name, a.caption, a.image, {a.key});
+        connect(action, &QAction::triggered, this, [this, run = a.run] { run(*this); });
+        made.append(action);
+    }
+    return made;
+}
+
+QAction *ListWindow::action(const QString &name) const
+{
+    for (const ListDescription::Action &a : m_desc.actions)
+        if (a.name == name)
+            return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+    return nullptr;
 }
 
 void ListWindow::setValaszt(bool on)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/DatasetModel.h"
+#include "platform/Icons.h"
 #include "datastore/Seged.h"
 #include "datastore/Table.h"
 
 #include <QDialog>
+#include <QKeySequence>
 #include <QSize>
 #include <QStringList>
 #include <QVariant>
@@ -21,7 +23,6 @@ namespace lodrin {
 
 class DataGrid;
 class Database;
-enum class IconId;
 class ListWindow;
 class RecordEditor;
 
@@ -59,6 +60,18 @@ struct ListDescription
 
     // Makes the editor of the list's current row (a child of the list window).
     std::function<RecordEditor *(ListWindow &list)> editor;
+
+    // What one list does beyond the shared actions (a booker's history): on
+    // the tool bar and the pop-up menu after "Sor törlése", with its key.
+    struct Action
+    {
+        QString name; // the QAction's object name
+        QString caption;
+        IconId image;
+        QKeySequence key;
+        std::function<void(ListWindow &list)> run;
+    };
+    QList<Action> actions;
 };
 
 // The list window of every code list and register: a read-only grid over one
@@ -87,6 +100,8 @@ public:
     QAction *aKeres() const { return m_aKeres; } // null without a find box
     QAction *aElfogad() const { return m_aElfogad; }
     QAction *aBezar() const { return m_aBezar; }
+    // One of the description's own actions, by name; null when there is none.
+    QAction *action(const QString &name) const;
 
     // Choose-one mode: "Elfogad" is enabled and shown exactly then.
     bool valaszt() const { return m_valaszt; }
@@ -119,6 +134,8 @@ protected:
 private:
     QAction *makeAction(const QString &name, const QString &caption, IconId image,
                         const QList<QKeySequence> &keys);
+    // The description's own actions, made and connected.
+    QList<QAction *> ownActions();
     void runEditor();
     void find(const QString &text);
 

@@ -9,6 +9,7 @@ namespace lodrin {
 
 using report::Band;
 using report::Element;
+using report::ReportDescription;
 using report::ReportFont;
 
 bool readAgency(Database &db, Agency *agency, QString *error)
@@ -103,6 +104,39 @@ Band commonFooter(const report::ReportDescription &description)
     band.elements.append(label(50, 8.5, w - 100, makerWebAddress(), courier, Qt::AlignHCenter));
     band.elements.append(label(w - 50, 8.5, 50, description.internalName, courier, Qt::AlignRight));
     return band;
+}
+
+ReportFont captionFont()
+{
+    return tahoma(8, false, true);
+}
+
+Element ruleAtBottom(double width)
+{
+    Element e = rule(0, -0.3, width);
+    e.anchor = Element::Anchor::Bottom;
+    return e;
+}
+
+void layOutColumns(ReportDescription &d, const Agency &agency, const QStringList &lines, const QList<Column> &columns)
+{
+    const double w = d.contentWidth();
+    Band &h = d.pageHeader;
+    h.elements.append(rule(0, 0, 100));
+    h.elements.append(label(0, 1.5, 100, d.title, tahoma(16, true)));
+    for (int i = 0; i < lines.size(); ++i)
+        h.elements.append(label(0, 10 + 5 * i, 100, lines.at(i), tahoma(10, true)));
+    h.elements.append(rule(0, 20.5, 100));
+    addAgencyBlock(h, agency, 110, w - 110, Qt::AlignRight);
+    for (const Column &c : columns)
+        h.elements.append(label(c.x, 22, c.width, QString::fromUtf8(c.caption), captionFont(), c.alignment()));
+    h.elements.append(ruleAtBottom(w));
+    h.height = 26.5;
+
+    Band &b = d.detail;
+    b.height = 5.5;
+    for (const Column &c : columns)
+        b.elements.append(field(c.x, 0.8, c.width, QString::fromLatin1(c.field), tahoma(8), c.alignment()));
 }
 
 } // namespace reportparts

@@ -2,7 +2,9 @@
 
 #include "report/ReportDescription.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace lodrin {
 
@@ -46,6 +48,26 @@ report::Element field(double x, double y, double width, const QString &field, co
 report::Element rule(double x, double y, double width);
 
 report::ReportFont tahoma(double points, bool bold = false, bool italic = false, bool underline = false);
+// The italic 8 pt of column captions.
+report::ReportFont captionFont();
+// A rule along the bottom of a band, however tall the band grows.
+report::Element ruleAtBottom(double width);
+
+// A column of a list report: its place, caption and field.
+struct Column
+{
+    double x, width;
+    const char *caption, *field;
+    bool right;
+
+    Qt::Alignment alignment() const { return right ? Qt::AlignRight : Qt::AlignLeft; }
+};
+
+// A list in columns: the page header (the title, `lines` under it, the
+// agency on the right, the columns' captions over a rule) and a detail band
+// of the columns' fields.
+void layOutColumns(report::ReportDescription &d, const Agency &agency, const QStringList &lines,
+                   const QList<Column> &columns);
 
 } // namespace reportparts
 } // namespace lodrin

@@ -56,8 +56,8 @@ const OrderDef kOrders[] = {
 
 } // namespace
 
-Tfrm_Main::Tfrm_Main(Database &db, QWidget *parent)
-    : QMainWindow(parent), m_db(db), m_tbl(new Table(db, QStringLiteral("ugyfel"), this))
+Tfrm_Main::Tfrm_Main(Database &db, const QString &user, QWidget *parent)
+    : QMainWindow(parent), m_db(db), m_user(user), m_tbl(new Table(db, QStringLiteral("ugyfel"), this))
 {
     setObjectName(QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral("Lodrin"));

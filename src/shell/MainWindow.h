@@ -25,11 +25,13 @@ class Tfrm_Main : public QMainWindow, public RegisterWindow
 {
     Q_OBJECT
 public:
-    explicit Tfrm_Main(Database &db, QWidget *parent = nullptr);
+    // `user` is the login name of the user who logged in.
+    Tfrm_Main(Database &db, const QString &user, QWidget *parent = nullptr);
     ~Tfrm_Main() override;
 
     Table &places() const override { return *m_tbl; }
     Database &database() const override { return m_db; }
+    QString user() const override { return m_user; }
     QAction *action(const QString &name) const override { return m_actions.value(name); }
     QWidget *widget() override { return this; }
 
@@ -57,6 +59,7 @@ private:
     void placeWindow();
 
     Database &m_db;
+    QString m_user;
     Table *m_tbl;
     DataGrid *m_grid = nullptr;
     QLineEdit *m_search = nullptr;

@@ -26,6 +26,8 @@
 #include "datastore/Table.h"
 #include "shell/SettingsDialog.h"
 #include "sqlwindow/SqlWindow.h"
+#include "statements/BookerHistory.h"
+#include "statements/PersonalData.h"
 #include "statements/StatementWindow.h"
 #include "statements/TotalsWindow.h"
 #include "users/UserAdmin.h"
@@ -70,6 +72,11 @@ const RegisterAction kActions[] = {
      nullptr, false, true},
     {"aLevelNeki", "Levelet neki...", kPlaces, "Ctrl+L", IconId::Mail, false,
      [](RegisterWindow &w) { writeToContact(w.places(), w.widget()); }},
+    // A contact's data on request, and their erasure: the place stays.
+    {"aKapcsAdatok", "Kapcsolattartó adatai...", kPlaces, "", std::nullopt, true,
+     [](RegisterWindow &w) { KapcsolattartoAdatai(w.database(), w.places(), w.widget()); }},
+    {"aKapcsTorles", "Kapcsolattartó adatainak törlése...", kPlaces, "", std::nullopt, true,
+     [](RegisterWindow &w) { KapcsolattartoTorles(w.places(), w.widget()); }},
     {"aExcelbe", "Excelbe", kPlaces, "Ctrl+E", std::nullopt, false,
      [](RegisterWindow &w) { HataroltExport(w.places(), QStringLiteral("Lodrin.csv"), w.widget()); }},
     {"aBezar", "Bezár", kPlaces, "", IconId::Close, false, [](RegisterWindow &w) { w.widget()->close(); }, nullptr, true},
@@ -114,13 +121,13 @@ const RegisterAction kActions[] = {
      [](RegisterWindow &w) { buildNewsletterList(w.database(), w.widget()); }},
 
     {"aElszamolas", "Jutalék elszámolás", kStatements, "", std::nullopt, true,
-     [](RegisterWindow &w) { ElszamolasNyit(w.database(), w.places(), false, w.widget()); }},
+     [](RegisterWindow &w) { ElszamolasNyit(w.database(), w.places(), false, w.user(), w.widget()); }},
     {"aElszamolasMind", "Jutalék elszámolás (szűrt szálláshelyek)", kStatements, "", std::nullopt, false,
-     [](RegisterWindow &w) { ElszamolasNyit(w.database(), w.places(), true, w.widget()); }},
+     [](RegisterWindow &w) { ElszamolasNyit(w.database(), w.places(), true, w.user(), w.widget()); }},
     {"aElszamolasUjra", "Kiállított elszámolás újranyomtatása", kStatements, "", std::nullopt, false,
      [](RegisterWindow &w) { ElszamolasUjra(w.database(), w.widget()); }},
     {"aOsszesitok", "Összesítők ellenőrzése", kStatements, "", std::nullopt, false,
-     [](RegisterWindow &w) { OsszesitokNyit(w.database(), 0, w.widget()); }},
+     [](RegisterWindow &w) { OsszesitokNyit(w.database(), 0, w.user(), w.widget()); }},
 
     {"aTorzsTerulet", "Területek", kMasterData, "", std::nullopt, false,
      [](RegisterWindow &w) { TorzsTeruletNyit(w.database(), -1, false, w.widget()); }},
@@ -130,7 +137,7 @@ const RegisterAction kActions[] = {
     {"aTorzsFizmod", "Fizetési módok", kMasterData, "", std::nullopt, false,
      [](RegisterWindow &w) { TorzsFiztipNyit(w.database(), -1, false, w.widget()); }},
     {"aTorzsMegrendelo", "Megrendelők", kMasterData, "", std::nullopt, false,
-     [](RegisterWindow &w) { TorzsFoglaloNyit(w.database(), -1, false, w.widget()); }},
+     [](RegisterWindow &w) { TorzsFoglaloNyit(w.database(), -1, false, w.widget(), bookerRegisterActions()); }},
     {"aTorzsCimke", "Címkék", kMasterData, "", IconId::Label, false,
      [](RegisterWindow &w) {
          LabelLayout layout;
@@ -176,7 +183,8 @@ const std::vector<ActionList> &registerMenus()
 {
     static const std::vector<ActionList> menus{
         {"Szálláshelyek", {"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "aFoglaltsag", "|", "aCimke", "|", "aKeres2",
-                           "aKeres", "aSzakSzur", "|", "aLevelNeki", "aExcelbe", "|", "aBezar"}},
+                           "aKeres", "aSzakSzur", "|", "aLevelNeki", "aKapcsAdatok", "aKapcsTorles", "aExcelbe", "|",
+                           "aBezar"}},
         {"Törzsadatok", {"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}},
         {"Nyomtatások", {"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}},
         {"Eszközök", {"aFoglalas", "aErkezok", "aIrodaFoglaltsag", "|", "aZiradadu"}},

@@ -16,6 +16,8 @@ class RegisterWindow
 public:
     virtual Database &database() const = 0;
     virtual Table &places() const = 0;
+    // The login name of the user who logged in: who issues and corrects.
+    virtual QString user() const = 0;
     // The action of that name, or null.
     virtual QAction *action(const QString &name) const = 0;
     // Selects the whole quick-search text and puts the focus there.

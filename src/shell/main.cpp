@@ -19,14 +19,16 @@ int main(int argc, char *argv[])
     lodrin::Database db;
     if (!lodrin::openForStart(db))
         return 0;
+    QString user;
     {
         lodrin::Tfrm_Login login(db);
         if (login.exec() != QDialog::Accepted)
             return 0;
+        user = login.user();
     }
     int rc = 0;
     {
-        lodrin::Tfrm_Main window(db);
+        lodrin::Tfrm_Main window(db, user);
         window.show();
         // The login window had the keyboard; hand it to the register.
         window.raise();

@@ -81,7 +81,7 @@ ReportDescription TqrElszamolas(const Agency &agency, const QList<CommissionStat
         {0, 14, "sorszám", "foglalaz", false},   {15, 52, "foglaló", "foglalo_nev", false},
         {68, 19, "érkezés", "dat_tol", false},   {88, 19, "távozás", "dat_ig", false},
         {108, 8, "éj", "nap", true},             {117, 8, "fő", "letszam", true},
-        {127, 30, "fizetés", "fizmod_nev", false}, {158, 22, "díj", "ossz_dij", true},
+        {129, 28, "fizetés", "fizmod_nev", false}, {158, 22, "díj", "ossz_dij", true},
         {181, 14, "jut.%", "jutalek", true},     {196, 22, "jutalék", "ossz_jut", true},
         {219, 24, "előleg", "ar_fogl", true},    {244, w - 244, "helyszínen", "ar_helyszin", true},
     };
@@ -110,8 +110,11 @@ ReportDescription TqrElszamolas(const Agency &agency, const QList<CommissionStat
     g.groupField = QStringLiteral("ugyfel");
     g.height = 7;
     g.elements.append(field(0, 1.5, 150, QStringLiteral("ugyfel_nev"), tahoma(10, true)));
-    g.elements.append(label(w - 80, 1.5, 50, QStringLiteral("elszámolás száma:"), caption, Qt::AlignRight));
-    g.elements.append(field(w - 28, 1.5, 28, QStringLiteral("elszamolas"), tahoma(10, true), Qt::AlignRight));
+    // A draft has no number yet: the page header says so.
+    if (first.number != 0) {
+        g.elements.append(label(w - 80, 1.5, 50, QStringLiteral("elszámolás száma:"), caption, Qt::AlignRight));
+        g.elements.append(field(w - 28, 1.5, 28, QStringLiteral("elszamolas"), tahoma(10, true), Qt::AlignRight));
+    }
 
     Band &b = d.detail;
     b.height = 5.5;
@@ -143,8 +146,9 @@ ReportDescription TqrElszamolas(const Agency &agency, const QList<CommissionStat
     return d;
 }
 
-Tfrm_Elszamolas::Tfrm_Elszamolas(Database &db, QList<int> places, const QDate &from, const QDate &to, QWidget *parent)
-    : QDialog(parent), m_db(db), m_places(std::move(places)), m_from(from), m_to(to), m_lines(new StatementLines(this))
+Tfrm_Elszamolas::Tfrm_Elszamolas(Database &db, QList<int> places, const QDate &from, const QDate &to,
+                                 const QString &user, QWidget *parent)
+    : QDialog(parent), m_db(db), m_places(std::move(places)), m_user(user), m_from(from), m_to(to), m_lines(new StatementLines(this))
 {
     build();
     compose();
@@ -278,7 +282,7 @@ void Tfrm_Elszamolas::issue()
                 kTitle, this))
         return;
     QString error;
-    if (!Register(m_db).issue(&list, QDate::currentDate(), deskUser(), &error)) {
+    if (!Register(m_db).issue(&list, QDate::currentDate(), m_user, &error)) {
         HibaUzenet(error, this);
         return;
     }
@@ -348,7 +352,7 @@ void Tfrm_Elszamolas::sendByMail()
     }
 }
 
-void ElszamolasNyit(Database &db, Table &places, bool all, QWidget *parent)
+void ElszamolasNyit(Database &db, Table &places, bool all, const QString &user, QWidget *parent)
 {
     QList<int> keys;
     if (all) {
@@ -374,7 +378,7 @@ void ElszamolasNyit(Database &db, Table &places, bool all, QWidget *parent)
     QDate to = from.addDays(from.daysInMonth() - 1);
     if (!IdoszakBeker(from, to, parent))
         return;
-    Tfrm_Elszamolas window(db, keys, from, to, parent);
+    Tfrm_Elszamolas window(db, keys, from, to, user, parent);
     if (!window.error().isEmpty()) {
         HibaUzenet(window.error(), parent);
         return;

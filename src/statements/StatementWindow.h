@@ -34,9 +34,10 @@ class Tfrm_Elszamolas : public QDialog
 {
     Q_OBJECT
 public:
-    // Composes the statements of `places` over [from, to]; when they cannot
-    // be read, error() says why.
-    Tfrm_Elszamolas(Database &db, QList<int> places, const QDate &from, const QDate &to, QWidget *parent = nullptr);
+    // Composes the statements of `places` over [from, to], to be issued by
+    // `user` (the user logged in); when they cannot be read, error() says why.
+    Tfrm_Elszamolas(Database &db, QList<int> places, const QDate &from, const QDate &to, const QString &user,
+                    QWidget *parent = nullptr);
     // An issued statement, as it was issued.
     Tfrm_Elszamolas(Database &db, int number, QWidget *parent = nullptr);
 
@@ -61,6 +62,7 @@ private:
 
     Database &m_db;
     QList<int> m_places;
+    QString m_user;
     QDate m_from;
     QDate m_to;
     QString m_error;
@@ -71,8 +73,9 @@ private:
 };
 
 // Asks for the period with the period dialog and shows the statements of
-// the current place (`all` false) or of every place under the filter.
-void ElszamolasNyit(Database &db, Table &places, bool all, QWidget *parent = nullptr);
+// the current place (`all` false) or of every place under the filter, for
+// `user` to issue.
+void ElszamolasNyit(Database &db, Table &places, bool all, const QString &user, QWidget *parent = nullptr);
 // Asks for a statement's number and shows it as it was issued.
 void ElszamolasUjra(Database &db, QWidget *parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "datastore/Database.h"
 #include "datastore/Query.h"
+#include "datastore/Seged.h"
 #include "datastore/StoreEngine.h"
 
 #include <QSqlQuery>
@@ -142,8 +143,10 @@ bool Register::issue(QList<CommissionStatement> *statements, const QDate &today,
     Transaction unit(m_db);
     if (!unit.isActive())
         return failed(engineMessage(m_db.connection().lastError()));
-    // Read inside the unit: on a server a desk issuing at the same time is
-    // refused by the key, and nothing of this unit stays.
+    // A desk issuing at the same time waits until this unit ends, then reads
+    // the numbers it stored: never the same number twice, never a refusal.
+    if (!lockNumbers(m_db, QStringLiteral("elszamolas"), QStringLiteral("elszamolas"), &message))
+        return failed(message);
     const std::optional<QVariant> last =
         Query::scalar(m_db, QStringLiteral("SELECT coalesce(max(elszamolas), 0) FROM elszamolas"), {}, &message);
     if (!last)
@@ -223,11 +226,6 @@ bool Register::issued(int number, CommissionStatement *statement, QString *error
                 header.variant(11).toDouble()};
     lines.bind(QVariantList{number});
     return readLines(lines, &s.lines, error);
-}
-
-QString deskUser()
-{
-    return qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
 }
 
 bool totalsDifferences(Database &db, int place, QList<TotalsRow> *rows, QString *error)

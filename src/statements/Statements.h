@@ -85,9 +85,6 @@ private:
     Database &m_db;
 };
 
-// Who issues and corrects at this desk: the account the program runs under.
-QString deskUser();
-
 // A place's running totals beside the sums of its bookings.
 struct TotalsRow
 {

@@ -30,8 +30,8 @@ QTableWidgetItem *amount(double value)
 
 } // namespace
 
-Tfrm_Osszesitok::Tfrm_Osszesitok(Database &db, int place, QWidget *parent)
-    : QDialog(parent), m_db(db), m_place(place), m_table(new QTableWidget(this)), m_state(new QLabel(this))
+Tfrm_Osszesitok::Tfrm_Osszesitok(Database &db, int place, const QString &user, QWidget *parent)
+    : QDialog(parent), m_db(db), m_place(place), m_user(user), m_table(new QTableWidget(this)), m_state(new QLabel(this))
 {
     setObjectName(QStringLiteral("frm_Osszesitok"));
     setWindowTitle(kTitle);
@@ -107,14 +107,14 @@ void Tfrm_Osszesitok::correct()
                 kTitle, this))
         return;
     QString error;
-    if (!correctTotals(m_db, places, deskUser(), QDateTime::currentDateTime(), &error))
+    if (!correctTotals(m_db, places, m_user, QDateTime::currentDateTime(), &error))
         HibaUzenet(error, this);
     refresh();
 }
 
-void OsszesitokNyit(Database &db, int place, QWidget *parent)
+void OsszesitokNyit(Database &db, int place, const QString &user, QWidget *parent)
 {
-    Tfrm_Osszesitok window(db, place, parent);
+    Tfrm_Osszesitok window(db, place, user, parent);
     if (!window.error().isEmpty()) {
         HibaUzenet(window.error(), parent);
         return;

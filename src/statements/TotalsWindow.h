@@ -19,9 +19,9 @@ class Tfrm_Osszesitok : public QDialog
 {
     Q_OBJECT
 public:
-    // Of `place`, or of every place when it is 0; when the totals cannot be
-    // read, error() says why.
-    Tfrm_Osszesitok(Database &db, int place, QWidget *parent = nullptr);
+    // Of `place`, or of every place when it is 0, corrected as `user` (the
+    // user logged in); when the totals cannot be read, error() says why.
+    Tfrm_Osszesitok(Database &db, int place, const QString &user, QWidget *parent = nullptr);
 
     QString error() const { return m_error; }
     QTableWidget *table() const { return m_table; }
@@ -33,13 +33,15 @@ public:
 private:
     Database &m_db;
     int m_place;
+    QString m_user;
     QString m_error;
     QList<statements::TotalsRow> m_rows;
     QTableWidget *m_table;
     QLabel *m_state;
 };
 
-// Checks the totals of `place`, or of every place when it is 0.
-void OsszesitokNyit(Database &db, int place, QWidget *parent = nullptr);
+// Checks the totals of `place`, or of every place when it is 0; `user`
+// corrects them.
+void OsszesitokNyit(Database &db, int place, const QString &user, QWidget *parent = nullptr);
 
 } // namespace lodrin

@@ -174,6 +174,7 @@ void Tfrm_Login::logIn()
     m_loggedIn = passed;
     if (!passed)
         return;
+    m_user = NullStr(m_users.value(QStringLiteral("felhasznalo")));
     // A password still kept readable (or hashed with weaker settings) is
     // stored again in the current form. Failing that does not undo the login
     // already logged: the next login tries again.

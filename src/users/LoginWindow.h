@@ -23,6 +23,8 @@ public:
 
     // The outcome of the last logged attempt; true exactly when the dialog accepted.
     bool isLoggedIn() const { return m_loggedIn; }
+    // The login name as stored of the user who logged in; empty until then.
+    QString user() const { return m_user; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -41,6 +43,7 @@ private:
     Table m_users;
     Table m_naplo;
     bool m_loggedIn = false;
+    QString m_user;
 
     QLineEdit *m_edtFelhasznalo;
     QLineEdit *m_edtJelszo;

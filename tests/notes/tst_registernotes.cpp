@@ -32,7 +32,7 @@ class TestRegisterNotes : public QObject
 
     void open()
     {
-        m_window = std::make_unique<Tfrm_Main>(m_store->db);
+        m_window = std::make_unique<Tfrm_Main>(m_store->db, QStringLiteral("admin"));
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));

@@ -61,7 +61,7 @@ class TestMainWindow : public QObject
 
     Tfrm_Main &open()
     {
-        m_window = std::make_unique<Tfrm_Main>(m_store->db);
+        m_window = std::make_unique<Tfrm_Main>(m_store->db, QStringLiteral("admin"));
         m_window->show();
         m_window->activateWindow();
         [[maybe_unused]] bool active = QTest::qWaitForWindowActive(m_window.get());
@@ -540,7 +540,8 @@ private slots:
         };
         QCOMPARE(names(QStringLiteral("Szálláshelyek")),
                  QStringList({"aUj", "aSzerkeszt", "aTorol", "|", "aCsatolt", "aMegjegyzes", "aFoglaltsag", "|", "aCimke", "|", "aKeres2",
-                              "aKeres", "aSzakSzur", "|", "aLevelNeki", "aExcelbe", "|", "aBezar"}));
+                              "aKeres", "aSzakSzur", "|", "aLevelNeki", "aKapcsAdatok", "aKapcsTorles", "aExcelbe", "|",
+                              "aBezar"}));
         QCOMPARE(names(QStringLiteral("Törzsadatok")),
                  QStringList({"aTorzsTerulet", "aTorzsTipus", "aTorzsFizmod", "|", "aTorzsMegrendelo", "|", "aTorzsCimke"}));
         QCOMPARE(names(QStringLiteral("Nyomtatások")), QStringList({"aNyomtat", "aTeljes", "|", "aNyomMegjegyzes"}));

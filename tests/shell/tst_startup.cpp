@@ -245,7 +245,7 @@ private slots:
         readSettings(iniPath());
         QCOMPARE(Beall().AdatMappa, store.folder());
         {
-            Tfrm_Main window(store.db);
+            Tfrm_Main window(store.db, QStringLiteral("admin"));
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QCOMPARE(window.pos(), QPoint(40, 30));
@@ -283,7 +283,7 @@ private slots:
         writeIni("[Alapertek]\nTeljesKep=0\n" + keys + "Utvonal=" + store.folder().toUtf8() + "\n");
         readSettings(iniPath());
         const TBeall stored = Beall();
-        Tfrm_Main window(store.db);
+        Tfrm_Main window(store.db, QStringLiteral("admin"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (!expected.isEmpty()) {
@@ -305,7 +305,7 @@ private slots:
         QDir(m_program->path()).mkdir(QStringLiteral("Data"));
         readSettings(iniPath());
         QVERIFY(Beall().TeljesKep);
-        Tfrm_Main window(store.db);
+        Tfrm_Main window(store.db, QStringLiteral("admin"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect area = window.screen()->availableGeometry();
@@ -318,7 +318,7 @@ private slots:
         QVERIFY(store.isValid());
         Beall().AdatMappa = store.folder();
         QDir(m_program->path()).mkdir(QStringLiteral("Lodrin.ini")); // a folder where the file should be
-        Tfrm_Main window(store.db);
+        Tfrm_Main window(store.db, QStringLiteral("admin"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.close());

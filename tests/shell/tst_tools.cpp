@@ -123,7 +123,7 @@ class TestTools : public QObject
 
     Tfrm_Main &open()
     {
-        m_window = std::make_unique<Tfrm_Main>(m_store->db);
+        m_window = std::make_unique<Tfrm_Main>(m_store->db, QStringLiteral("admin"));
         m_window->show();
         m_window->activateWindow();
         [[maybe_unused]] bool active = QTest::qWaitForWindowActive(m_window.get());
@@ -398,6 +398,22 @@ private slots:
         open();
         m_window->action(QStringLiteral("aHonlap"))->trigger();
         QCOMPARE(m_launched, hasMakerPage() ? QStringList{QString::fromLatin1(maker::kWebPage)} : QStringList{});
+    }
+
+    // A correction made from the register is recorded under the user who
+    // logged in (the window was handed "admin"), whatever the system account.
+    void totalsCorrectedUnderTheLoggedInUser()
+    {
+        QVERIFY(m_store->exec(QStringLiteral("INSERT INTO ugyfel (ugyfel, ugyfel_nev, sorszam, ossz_dij, ossz_jut) "
+                                             "VALUES (1, 'Hely 1', 1, 5000, 500)")));
+        open();
+        test::onWindow(QStringLiteral("frm_Osszesitok"), [](QDialog *w) {
+            DialogSeam::queueAnswer(true);
+            w->findChild<QPushButton *>(QStringLiteral("btn_javit"))->click();
+        });
+        trigger("aOsszesitok");
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT felhasznalo, uj_dij FROM osszeg_javitas")),
+                 QStringList{QStringLiteral("admin|0")});
     }
 
     void functionKeysOpenHelpReadmeAndAbout()

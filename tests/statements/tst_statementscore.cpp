@@ -6,6 +6,7 @@
 #include "statements/Erasure.h"
 #include "statements/Statements.h"
 
+#include <QThread>
 #include <QtTest>
 
 using namespace lodrin;
@@ -27,6 +28,7 @@ private slots:
     void placesWithoutBookings();
     void reprintAsIssued();
     void issueAllOrNothing();
+    void desksIssuingAtOnce();
     void totalsCheckAndCorrection();
     void correctionAllOrNothing();
     void erasureRefusedWhileAhead_data();
@@ -168,6 +170,50 @@ void TestStatementsCore::issueAllOrNothing()
     QCOMPARE(out.at(0).number, 0);
     QCOMPARE(m_store->scalar("SELECT count(*) FROM elszamolas").toInt(), 0);
     QCOMPARE(m_store->scalar("SELECT count(*) FROM elszamolas_tetel").toInt(), 0);
+}
+
+// Two desks, each on its own connection and thread, issue the statements of
+// both places again and again at the same moments: every issue succeeds,
+// and no number is given twice or skipped.
+void TestStatementsCore::desksIssuingAtOnce()
+{
+    constexpr int kDesks = 2;
+    constexpr int kIssues = 15;
+    QStringList failures[kDesks];
+    std::unique_ptr<QThread> desks[kDesks];
+    const StoreAddress address = m_store->db.address();
+    for (int d = 0; d < kDesks; ++d)
+        desks[d].reset(QThread::create([&failures, &address, d] {
+            Database db(lodrin::test::uniqueConnectionName("asztal"));
+            QString error;
+            if (!db.open(address, &error, Database::WarmUp::No)) {
+                failures[d].append(error);
+                return;
+            }
+            Register reg(db);
+            for (int i = 0; i < kIssues && failures[d].isEmpty(); ++i) {
+                QList<CommissionStatement> out;
+                if (!reg.compose({1, 2}, QDate(2025, 7, 1), QDate(2025, 7, 31), Basis::Arrival, &out, &error)
+                    || !reg.issue(&out, QDate(2025, 8, 3), QStringLiteral("asztal%1").arg(d), &error))
+                    failures[d].append(error);
+            }
+            db.close();
+        }));
+    for (auto &desk : desks)
+        desk->start();
+    for (auto &desk : desks)
+        QVERIFY(desk->wait(120000));
+    for (const QStringList &failed : failures)
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join('\n')));
+
+    QStringList expected;
+    for (int n = 1; n <= kDesks * kIssues * 2; ++n)
+        expected.append(QString::number(n));
+    QCOMPARE(m_store->rows("SELECT elszamolas FROM elszamolas ORDER BY elszamolas"), expected);
+    QCOMPARE(m_store->rows("SELECT felhasznalo, count(*) FROM elszamolas GROUP BY felhasznalo ORDER BY felhasznalo"),
+             (QStringList{QStringLiteral("asztal0|30"), QStringLiteral("asztal1|30")}));
+    // Each statement's lines are its own: place 2's one line under every even number.
+    QCOMPARE(m_store->scalar("SELECT count(*) FROM elszamolas_tetel WHERE foglalaz = 201").toInt(), kDesks * kIssues);
 }
 
 void TestStatementsCore::totalsCheckAndCorrection()

@@ -57,7 +57,7 @@ void TestStatementWindow::issuedSentAndReprinted()
         QStringLiteral("INSERT INTO foglalas (foglalas, foglalaz, ugyfel, dat_tol, dat_ig, nap, foglalo, ossz_dij, ossz_jut) "
                        "VALUES (4, 44, 1, '2025-06-29', '2025-07-02', 3, 1, 30000, 3000)"),
     }));
-    Tfrm_Elszamolas window(m_store->db, {1, 2, 3}, QDate(2025, 7, 1), QDate(2025, 7, 31));
+    Tfrm_Elszamolas window(m_store->db, {1, 2, 3}, QDate(2025, 7, 1), QDate(2025, 7, 31), QStringLiteral("kata"));
     QVERIFY2(window.error().isEmpty(), qPrintable(window.error()));
     window.show();
     QCOMPARE(shownRows(window), (QStringList{"2:41", "2:összesen"}));
@@ -70,6 +70,9 @@ void TestStatementWindow::issuedSentAndReprinted()
     QCOMPARE(issued.size(), 2);
     QCOMPARE(issued.at(0).number, 1);
     QCOMPARE(issued.at(1).number, 2);
+    // Under the user who logged in, not the system's account.
+    QCOMPARE(m_store->rows(QStringLiteral("SELECT felhasznalo FROM elszamolas ORDER BY elszamolas")),
+             (QStringList{"kata", "kata"}));
     QVERIFY(!window.basisBox()->isEnabled());
     QVERIFY(!window.action(QStringLiteral("aKiallit"))->isEnabled());
     const QString state = window.findChild<QLabel *>(QStringLiteral("lbl_allapot"))->text();
@@ -119,7 +122,7 @@ void TestStatementWindow::issuedSentAndReprinted()
 void TestStatementWindow::totalsCorrectedOnlyWhenAsked()
 {
     QVERIFY(m_store->exec(QStringLiteral("UPDATE ugyfel SET ossz_dij = 60000 WHERE ugyfel = 3")));
-    Tfrm_Osszesitok window(m_store->db, 0);
+    Tfrm_Osszesitok window(m_store->db, 0, QStringLiteral("kata"));
     QVERIFY2(window.error().isEmpty(), qPrintable(window.error()));
     window.show();
     QCOMPARE(window.table()->rowCount(), 2);
@@ -147,9 +150,9 @@ void TestStatementWindow::totalsCorrectedOnlyWhenAsked()
                                             "AND uj_dij = 0 AND regi_jut = 5000 AND uj_jut = 0"))
                  .toInt(),
              1);
-    QCOMPARE(m_store->scalar(QStringLiteral("SELECT felhasznalo FROM osszeg_javitas")).toString(), deskUser().left(20));
+    QCOMPARE(m_store->scalar(QStringLiteral("SELECT felhasznalo FROM osszeg_javitas")).toString(), QStringLiteral("kata"));
 
-    Tfrm_Osszesitok one(m_store->db, 2);
+    Tfrm_Osszesitok one(m_store->db, 2, QStringLiteral("kata"));
     QCOMPARE(one.table()->rowCount(), 0);
     QVERIFY(!one.findChild<QPushButton *>(QStringLiteral("btn_javit"))->isEnabled());
 }

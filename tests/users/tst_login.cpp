@@ -245,6 +245,8 @@ void TestLogin::credentialCheck()
 
     QCOMPARE(m_window->result() == QDialog::Accepted, loggedIn);
     QCOMPARE(m_window->isLoggedIn(), loggedIn);
+    // Who logged in is what the register is handed: empty after a failure.
+    QCOMPARE(m_window->user(), loggedIn ? user : QString());
     QCOMPARE(m_window->isVisible(), !loggedIn);
     QCOMPARE(shownBoxes(), loggedIn ? QStringList() : QStringList(kInvalid));
     const QList<LogRow> log = logRows();

@@ -24,6 +24,10 @@
 #include "report/ReportOutput.h"
 #include "datastore/Seged.h"
 #include "sqlwindow/SqlWindow.h"
+#include "statements/BookerHistory.h"
+#include "statements/PersonalData.h"
+#include "statements/StatementLines.h"
+#include "statements/StatementWindow.h"
 #include "datastore/Table.h"
 
 #include <QAction>
@@ -95,9 +99,41 @@ void writeBookingReports(const QDir &out, lodrin::Database &db, const lodrin::Ag
     writeReport(out, QStringLiteral("report-booking-confirmation"), lodrin::TqrFoglIgazol(agency), one);
 }
 
+// The commission statement of `place` over this month by arrival, as drafted
+// (the store is not written); the bookings of the booker with the most
+// bookings, and their data on request.
+void writeStatementReports(const QDir &out, lodrin::Database &db, const lodrin::Agency &agency, int place)
+{
+    const QDate today = QDate::currentDate();
+    const QDate from(today.year(), today.month(), 1);
+    QList<lodrin::statements::CommissionStatement> list;
+    QString error;
+    if (!lodrin::statements::Register(db).compose({place}, from, from.addMonths(1).addDays(-1),
+                                                  lodrin::statements::Basis::Arrival, &list, &error))
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    lodrin::statements::StatementLines lines;
+    lines.setStatements(list);
+    writeReport(out, QStringLiteral("report-statement"), lodrin::TqrElszamolas(agency, list), lines);
+
+    const int booker = lodrin::Query::scalar(db, QStringLiteral("SELECT foglalo FROM foglalas GROUP BY foglalo "
+                                                                "ORDER BY COUNT(*) DESC, foglalo LIMIT 1"))
+                           .value_or(QVariant())
+                           .toInt();
+    QString name;
+    lodrin::Query bookings(db);
+    lodrin::PersonFields fields;
+    if (!lodrin::openBookerBookings(bookings, booker, &error) || !lodrin::bookerFields(db, booker, &name, &fields, &error))
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const lodrin::statements::Sums sums = lodrin::bookingSums(bookings);
+    writeReport(out, QStringLiteral("report-booker-bookings"),
+                lodrin::TqrMegrendeloFoglalasai(agency, QStringLiteral("Megrendelő foglalásai"), name, sums), bookings);
+    writeReport(out, QStringLiteral("report-personal-data"),
+                lodrin::TqrMegrendeloFoglalasai(agency, QStringLiteral("Személyes adatok"), name, sums, fields), bookings);
+}
+
 // The data sheet of the register's current place, the full list and labels
 // of a 3-column 37 mm layout, the notes of the current place.
-void writeReports(const QDir &out, lodrin::Database &db, lodrin::Table &places)
+void writeReports(const QDir &out, lodrin::Database &db, lodrin::Table &places, int busiest)
 {
     lodrin::Agency agency;
     QString error;
@@ -117,6 +153,7 @@ void writeReports(const QDir &out, lodrin::Database &db, lodrin::Table &places)
     if (notes.open())
         writeReport(out, QStringLiteral("report-notes"), lodrin::TqrMegjegyzes(agency), notes);
     writeBookingReports(out, db, agency, places.value(QStringLiteral("ugyfel")).toInt());
+    writeStatementReports(out, db, agency, busiest);
 }
 
 } // namespace
@@ -147,7 +184,7 @@ int main(int argc, char *argv[])
     lodrin::Beall().Magas = 780;
     lodrin::Beall().Bal = 0;
     lodrin::Beall().Felul = 0;
-    auto *window = new lodrin::Tfrm_Main(db);
+    auto *window = new lodrin::Tfrm_Main(db, QStringLiteral("admin"));
     window->show();
     window->activateWindow();
     QTimer::singleShot(800, [&, window] {
@@ -191,7 +228,7 @@ int main(int argc, char *argv[])
         shootModal(out, QStringLiteral("occupancy.png"),
                    [window] { window->action(QStringLiteral("aFoglaltsag"))->trigger(); });
         window->places().moveTo(3);
-        writeReports(out, db, window->places());
+        writeReports(out, db, window->places(), busiest.toInt());
         app.quit();
     });
     const int rc = app.exec();
