@@ -168,6 +168,23 @@ bool readsOnly(const QString &text)
     return true;
 }
 
+// Whether a statement a user typed can be read through a cursor: a query
+// that only reads (DECLARE takes SELECT, VALUES, TABLE and WITH; never
+// SHOW or EXPLAIN).
+bool cursorQuery(const QString &text)
+{
+    const QStringList words = codeWords(text);
+    return !words.isEmpty()
+           && (words.first() == QLatin1String("SELECT") || words.first() == QLatin1String("VALUES")
+               || words.first() == QLatin1String("TABLE") || words.first() == QLatin1String("WITH"))
+           && readsOnly(text);
+}
+
+// A cursor's first batch is a screen's rows, so the first screen costs the
+// same at any size; later batches grow, so a walk to the end takes few trips.
+constexpr int kFirstBatch = 64;
+constexpr int kLargestBatch = 4096;
+
 // A stored column's type in the names of the catalogue (see Schema.h).
 QString catalogueType(const QString &serverType)
 {
@@ -194,13 +211,14 @@ QString catalogueType(const QString &serverType)
 class PgPrepared : public Statement::Prepared
 {
 public:
-    PgPrepared(PgEngine *engine, QByteArray name, bool kept, QString text, int parameters)
+    PgPrepared(PgEngine *engine, QByteArray name, bool kept, QString text, int parameters, bool cursor)
         : m_engine(engine), m_name(std::move(name)), m_kept(kept), m_text(std::move(text)),
-          m_values(size_t(parameters)), m_null(size_t(parameters), true)
+          m_values(size_t(parameters)), m_null(size_t(parameters), true), m_cursor(cursor)
     {
     }
     ~PgPrepared() override
     {
+        closeCursor();
         PQclear(m_result);
         PQclear(m_described);
         if (!m_kept)
@@ -229,12 +247,18 @@ public:
     {
         if (m_failed)
             return false;
-        if (!m_result && !execute())
+        if (!m_result) {
+            if (!execute())
+                return false;
+        } else if (m_row + 1 >= PQntuples(m_result) && m_open && !fetch()) {
             return false;
+        }
         return ++m_row < PQntuples(m_result);
     }
     void reset() override
     {
+        closeCursor();
+        m_batch = kFirstBatch;
         PQclear(m_result);
         m_result = nullptr;
         m_row = -1;
@@ -334,6 +358,13 @@ private:
     }
     bool execute()
     {
+        if (m_cursor) {
+            QString error;
+            if (!m_engine->openCursor(m_name, m_text.toUtf8(), &m_transaction, &error))
+                return failWith(error);
+            m_open = true;
+            return fetch();
+        }
         std::vector<const char *> values(m_values.size());
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = m_null[i] ? nullptr : m_values[i].constData();
@@ -350,6 +381,34 @@ private:
             return false;
         }
         return true;
+    }
+    // The cursor's next batch in place of the last; it closes after its last row.
+    bool fetch()
+    {
+        PQclear(m_result);
+        m_row = -1;
+        QString error;
+        m_result = m_engine->fetch(m_name, m_transaction, m_batch, &error);
+        if (!m_result) {
+            closeCursor();
+            return failWith(error);
+        }
+        if (PQntuples(m_result) < m_batch)
+            closeCursor();
+        m_batch = std::min(m_batch * 2, kLargestBatch);
+        return true;
+    }
+    void closeCursor()
+    {
+        if (m_open)
+            m_engine->closeCursor(m_name, m_transaction);
+        m_open = false;
+    }
+    bool failWith(const QString &error)
+    {
+        m_failed = true;
+        m_error = error;
+        return false;
     }
     // The columns of the result, known before it runs.
     const PGresult *description() const
@@ -372,6 +431,10 @@ private:
     int m_row = -1;
     bool m_failed = false;
     QString m_error;
+    const bool m_cursor;  // the rows come through a cursor, a batch at a time
+    bool m_open = false;  // the cursor is open: more rows may follow the batch
+    int m_transaction = 0;
+    int m_batch = kFirstBatch;
 };
 
 } // namespace
@@ -410,9 +473,12 @@ bool PgEngine::reconnect()
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK)
         return false;
-    // The old session's statements went with it.
+    // The old session's statements, cursors and transaction went with it.
     m_kept.clear();
     m_released.clear();
+    m_cursors = 0;
+    m_ownTransaction = false;
+    ++m_transaction;
     QString error;
     return setUpSession(&error);
 }
@@ -519,19 +585,28 @@ std::unique_ptr<Statement::Prepared> PgEngine::prepare(const QString &sql, State
     const QByteArray text = numberedParameters(sql, &parameters).toUtf8();
     if (keep) {
         if (const auto kept = m_kept.constFind(sql); kept != m_kept.constEnd())
-            return std::make_unique<PgPrepared>(this, *kept, true, sql, parameters);
+            return std::make_unique<PgPrepared>(this, *kept, true, sql, parameters, false);
     }
     const QByteArray name = "lodrin_" + QByteArray::number(++m_named);
+    // A text that does not prepare fails the transaction it is in: the open
+    // cursors' own stays whole behind a savepoint.
+    const bool guarded = m_ownTransaction && run("SAVEPOINT lodrin_prepare");
     PGresult *r = PQprepare(m_conn, name.constData(), text.constData(), 0, nullptr);
-    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+    const bool prepared = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!prepared)
         *error = r ? resultMessage(r) : connectionError();
-        PQclear(r);
-        return nullptr;
-    }
     PQclear(r);
+    if (guarded && !prepared)
+        run("ROLLBACK TO SAVEPOINT lodrin_prepare");
+    if (guarded)
+        run("RELEASE SAVEPOINT lodrin_prepare");
+    if (!prepared)
+        return nullptr;
     if (keep)
         m_kept.insert(sql, name);
-    return std::make_unique<PgPrepared>(this, name, keep, sql, parameters);
+    // A statement with parameters is read whole: its text alone cannot be declared.
+    const bool cursor = m_onDemand && !keep && parameters == 0 && cursorQuery(sql);
+    return std::make_unique<PgPrepared>(this, name, keep, sql, parameters, cursor);
 }
 
 std::unique_ptr<Statement::Prepared> PgEngine::prepareFirst(const QString &text, bool *restBlank, QString *error)
@@ -550,6 +625,81 @@ PGresult *PgEngine::execute(const QByteArray &name, const std::vector<const char
     if (!PQsendQueryPrepared(m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0))
         return nullptr;
     return finish();
+}
+
+PGresult *PgEngine::command(const QByteArray &sql)
+{
+    if (!m_progress)
+        return PQexec(m_conn, sql.constData());
+    if (!PQsendQuery(m_conn, sql.constData()))
+        return nullptr;
+    return finish();
+}
+
+bool PgEngine::openCursor(const QByteArray &name, const QByteArray &query, int *transaction, QString *error)
+{
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+        // One snapshot for the cursor and whatever else reads meanwhile (a
+        // count on this connection), and never a store from a query.
+        if (!run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) {
+            *error = connectionError();
+            return false;
+        }
+        m_ownTransaction = true;
+        m_cursors = 0;
+        ++m_transaction;
+    }
+    PGresult *r = command("DECLARE " + name + " NO SCROLL CURSOR FOR " + query);
+    const bool ok = r && succeeded(r);
+    if (!ok) {
+        *error = r ? resultMessage(r) : connectionError();
+        dropCursors();
+    }
+    PQclear(r);
+    if (!ok)
+        return false;
+    ++m_cursors;
+    *transaction = m_transaction;
+    return true;
+}
+
+PGresult *PgEngine::fetch(const QByteArray &name, int transaction, int rows, QString *error)
+{
+    if (transaction != m_transaction) {
+        *error = QStringLiteral("A lekérdezés olvasása megszakadt: egy másik olvasás hibája lezárta.");
+        return nullptr;
+    }
+    PGresult *r = command("FETCH FORWARD " + QByteArray::number(rows) + " FROM " + name);
+    if (r && succeeded(r))
+        return r;
+    *error = r ? resultMessage(r) : connectionError();
+    PQclear(r);
+    dropCursors();
+    return nullptr;
+}
+
+void PgEngine::closeCursor(const QByteArray &name, int transaction)
+{
+    if (transaction != m_transaction)
+        return;
+    if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
+        run(("CLOSE " + name).constData());
+    if (--m_cursors == 0 && m_ownTransaction) {
+        endRead();
+        m_ownTransaction = false;
+    }
+}
+
+void PgEngine::dropCursors()
+{
+    // In a transaction of the connection's own, the failure stays there
+    // (as any failed statement's does); the engine's ends now.
+    if (!m_ownTransaction)
+        return;
+    run("ROLLBACK");
+    m_ownTransaction = false;
+    m_cursors = 0;
+    ++m_transaction;
 }
 
 PGresult *PgEngine::finish()
