@@ -70,6 +70,28 @@ QByteArray realText(double value)
     return QByteArray::number(value, 'g', 17);
 }
 
+// A value as the server reads it from text: as a parameter's, or inside a literal.
+QByteArray parameterText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: return realText(v.toDouble());
+    case QMetaType::Bool: return v.toBool() ? "1" : "0";
+    case QMetaType::QByteArray: return hexBytes(v.toByteArray());
+    default: return v.toString().toUtf8();
+    }
+}
+
+// The value as a quoted literal of no type (E'…' takes its backslashes
+// whatever standard_conforming_strings says), or NULL.
+QString literal(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    QString text = QString::fromUtf8(parameterText(v));
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("E'") + text + QLatin1Char('\'');
+}
+
 // Where the literal, quoted name or comment that starts at `i` ends; `i`
 // itself when none starts there.
 int skipNonCode(const QString &s, int i)
@@ -229,7 +251,7 @@ public:
     {
         int parameter = first;
         for (const QVariant &v : values)
-            set(parameter++, text(v), v.isNull());
+            set(parameter++, parameterText(v), v.isNull());
     }
     void bind(int parameter, const SortValue &value) override
     {
@@ -339,15 +361,6 @@ public:
     }
 
 private:
-    static QByteArray text(const QVariant &v)
-    {
-        switch (v.typeId()) {
-        case QMetaType::Double: return realText(v.toDouble());
-        case QMetaType::Bool: return v.toBool() ? "1" : "0";
-        case QMetaType::QByteArray: return hexBytes(v.toByteArray());
-        default: return v.toString().toUtf8();
-        }
-    }
     void set(int parameter, const QByteArray &value, bool null)
     {
         // Past the statement's parameters: SQLite refuses such a bind too.
@@ -516,6 +529,49 @@ QString PgEngine::numberedParameters(const QString &sql, int *count)
         i = k;
     }
     *count = highest;
+    return out;
+}
+
+QString PgEngine::withValues(const QString &sql, const QVariantList &values, const QVariantMap &named)
+{
+    QString out;
+    out.reserve(sql.size() + 16 * values.size());
+    int highest = 0;
+    const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (int i = 0; i < sql.size();) {
+        if (const int j = skipNonCode(sql, i); j != i) {
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        const QChar c = sql.at(i);
+        int k = i + 1;
+        if (c == u'?') {
+            while (k < sql.size() && sql.at(k).isDigit())
+                ++k;
+            const int number = k > i + 1 ? QStringView(sql).mid(i + 1, k - i - 1).toInt() : highest + 1;
+            highest = std::max(highest, number);
+            if (number <= values.size()) {
+                out += literal(values.at(number - 1));
+                i = k;
+                continue;
+            }
+        } else if (c == u':' && (i == 0 || sql.at(i - 1) != u':') && k < sql.size()
+                   && (sql.at(k).isLetter() || sql.at(k) == u'_')) {
+            while (k < sql.size() && isNameChar(sql.at(k)))
+                ++k;
+            const QString name = sql.mid(i + 1, k - i - 1);
+            const auto value = named.constFind(name);
+            const auto colonValue = named.constFind(QLatin1Char(':') + name);
+            if (value != named.constEnd() || colonValue != named.constEnd()) {
+                out += literal(value != named.constEnd() ? *value : *colonValue);
+                i = k;
+                continue;
+            }
+        }
+        out += QStringView(sql).mid(i, k - i);
+        i = k;
+    }
     return out;
 }
 

@@ -69,6 +69,12 @@ public:
     // The statement's text with SQLite's "?" and "?N" parameters written as
     // "$N", leaving literals, quoted names and comments alone.
     static QString numberedParameters(const QString &sql, int *count);
+    // The statement's text with its parameters ("?", "?N", ":name") written
+    // as the values' literals, leaving literals, quoted names, comments and
+    // "::" casts alone. Each value is a quoted literal of no type, which the
+    // server types from its place as it types a parameter; a parameter
+    // without a value stays as written (and fails there).
+    static QString withValues(const QString &sql, const QVariantList &values, const QVariantMap &named);
     // The first statement of `text` and whether only blanks, comments and
     // semicolons follow it; empty when the text holds none.
     static QString firstStatement(const QString &text, bool *restBlank);
