@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 
 namespace lodrin {
 namespace {
@@ -341,23 +342,9 @@ public:
     }
     QString declaredType(int column) const override
     {
-        const PGresult *d = description();
-        if (!d || PQftable(d, column) == InvalidOid)
-            return QString();
-        // The column's own type (a domain's name too), which the result
-        // gives only as its base type.
-        const QByteArray table = QByteArray::number(PQftable(d, column));
-        const QByteArray number = QByteArray::number(PQftablecol(d, column));
-        const char *values[] = {table.constData(), number.constData()};
-        PGresult *r = PQexecParams(m_engine->handle(),
-                                   "SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
-                                   "WHERE attrelid = $1::oid AND attnum = $2::int2",
-                                   2, nullptr, values, nullptr, nullptr, 0);
-        const QString type = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
-                                 ? catalogueType(QString::fromUtf8(PQgetvalue(r, 0, 0)))
-                                 : QString();
-        PQclear(r);
-        return type;
+        if (!m_declared)
+            m_declared = declaredTypes();
+        return m_declared->value(column);
     }
 
 private:
@@ -423,6 +410,36 @@ private:
         m_error = error;
         return false;
     }
+    // Every column's own type (a domain's name too), which the result gives
+    // only as its base type: one look into the catalogue for all of them.
+    QStringList declaredTypes() const
+    {
+        const PGresult *d = description();
+        QStringList types(d ? PQnfields(d) : 0);
+        QStringList tables, numbers, columns;
+        for (int i = 0; i < types.size(); ++i) {
+            if (PQftable(d, i) == InvalidOid)
+                continue;
+            tables.append(QString::number(PQftable(d, i)));
+            numbers.append(QString::number(PQftablecol(d, i)));
+            columns.append(QString::number(i));
+        }
+        if (columns.isEmpty())
+            return types;
+        const auto array = [](const QStringList &items) { return ('{' + items.join(QLatin1Char(',')) + '}').toUtf8(); };
+        const QByteArray arrays[] = {array(tables), array(numbers), array(columns)};
+        const char *values[] = {arrays[0].constData(), arrays[1].constData(), arrays[2].constData()};
+        PGresult *r = PQexecParams(m_engine->handle(),
+                                   "SELECT c.col, format_type(a.atttypid, a.atttypmod) "
+                                   "FROM unnest($1::oid[], $2::int2[], $3::int4[]) AS c(rel, num, col) "
+                                   "JOIN pg_attribute a ON a.attrelid = c.rel AND a.attnum = c.num",
+                                   3, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int row = 0; row < PQntuples(r); ++row)
+                types[std::atoi(PQgetvalue(r, row, 0))] = catalogueType(QString::fromUtf8(PQgetvalue(r, row, 1)));
+        PQclear(r);
+        return types;
+    }
     // The columns of the result, known before it runs.
     const PGresult *description() const
     {
@@ -441,6 +458,7 @@ private:
     std::vector<bool> m_null;
     PGresult *m_result = nullptr;
     mutable PGresult *m_described = nullptr;
+    mutable std::optional<QStringList> m_declared;
     int m_row = -1;
     bool m_failed = false;
     QString m_error;
