@@ -15,14 +15,21 @@
 // Warm: the median of five runs after one untimed run, on connections kept
 // open across the runs: the server has the pages in its cache, and both
 // sides have their statements prepared on the server.
+//
+// First, before the register holds anything, the free query window's
+// `SELECT * FROM foglalas` walked to its end a page at a time, with the
+// process's resident memory before it, after the first page and at the end,
+// beside libpq walking a cursor over the same rows.
 
 #include "BenchRegister.h"
 #include "BenchSupport.h"
 #include "datastore/Database.h"
+#include "datastore/PagedQuery.h"
 #include "datastore/Schema.h"
 #include "datastore/SortKey.h"
 #include "datastore/StoreCopy.h"
 #include "datastore/Table.h"
+#include "datastore/UserSqlConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,6 +39,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +55,8 @@ constexpr int kScreenRows = 35;
 constexpr double kRatioGoal = 2.0;
 constexpr qint64 kSlicesMaxMs = 120000; // a key set read in slices is given up after this
 const QList<int> kSizes = {10000, 100000, 1000000};
+const QString kFreeQuery = QStringLiteral("SELECT * FROM foglalas");
+constexpr double kMemoryGoalMb = 300; // the whole process, at 1 000 000 places
 
 volatile qint64 g_sink = 0;
 
@@ -112,6 +122,40 @@ public:
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
             print(QStringLiteral("  libpq: %1\n  in: %2\n").arg(message(), sql.left(200)));
+        const QList<QStringList> rows = textRows(r);
+        PQclear(r);
+        return rows;
+    }
+
+    // The rows of `query` through a cursor in a read transaction, `batch` at
+    // a time (FETCH), every value read as text, up to `limit` rows: how many.
+    qint64 walkCursor(const QString &query, int batch, qint64 limit)
+    {
+        qint64 read = 0;
+        if (!exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))
+            || !exec(QStringLiteral("DECLARE bench NO SCROLL CURSOR FOR ") + query))
+            return exec(QStringLiteral("ROLLBACK")), 0;
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(batch) + " FROM bench";
+        for (bool more = true; more && read < limit;) {
+            PGresult *r = PQexec(m_conn, fetch.constData());
+            if (PQresultStatus(r) != PGRES_TUPLES_OK)
+                print(QStringLiteral("  libpq: %1\n").arg(message()));
+            // Every value read as text, into one string at a time.
+            for (int row = 0; row < PQntuples(r); ++row)
+                for (int c = 0; c < PQnfields(r); ++c)
+                    g_sink = g_sink + QString::fromUtf8(PQgetvalue(r, row, c), PQgetlength(r, row, c)).size();
+            more = PQntuples(r) == batch;
+            read += PQntuples(r);
+            PQclear(r);
+        }
+        exec(QStringLiteral("CLOSE bench"));
+        exec(QStringLiteral("COMMIT"));
+        return read;
+    }
+
+private:
+    static QList<QStringList> textRows(const PGresult *r)
+    {
         const int columns = PQnfields(r);
         QList<QStringList> rows;
         rows.reserve(PQntuples(r));
@@ -122,11 +166,9 @@ public:
                                                      : QString::fromUtf8(PQgetvalue(r, row, c), PQgetlength(r, row, c)));
             rows.append(values);
         }
-        PQclear(r);
         return rows;
     }
 
-private:
     PGconn *m_conn;
     QHash<QString, QByteArray> m_prepared;
 };
@@ -142,8 +184,22 @@ struct Ours
         if (!db.open(address, &error))
             print(QStringLiteral("  open failed: %1\n").arg(error));
     }
+    // The free query window's connection and result, opened at their first use.
+    PagedQuery &freeQuery()
+    {
+        if (!result) {
+            QString error;
+            if (!user.open(db.address(), &error))
+                print(QStringLiteral("  free query's connection failed: %1\n").arg(error));
+            result = std::make_unique<PagedQuery>(user.database());
+        }
+        return *result;
+    }
+
     Database db;
     std::unique_ptr<Table> cursor; // the register, destroyed before the connection
+    UserSqlConnection user;
+    std::unique_ptr<PagedQuery> result; // destroyed before its connection
 };
 
 void awaitKeySet(Table &t)
@@ -414,6 +470,19 @@ QList<Operation> operations(FloorState &state)
                     pq.run(state.updateSql, params);
                     state.placeValues[state.phoneAt] = phone;
                 }});
+    // The free query window's result: its first page only, as the grid
+    // shows it before the count; the floor declares a cursor over the same
+    // statement and fetches one page.
+    ops.append({QStringLiteral("free query: first page of foglalas"),
+                [](Ours &side) { side.freeQuery().close(); },
+                [](Ours &side) {
+                    PagedQuery &q = side.freeQuery();
+                    q.setSql(kFreeQuery);
+                    if (!q.open())
+                        print(QStringLiteral("  free query failed: %1\n").arg(q.lastError()));
+                    g_sink = g_sink + q.availableCount();
+                },
+                [](LibPq &pq) { g_sink = g_sink + pq.walkCursor(kFreeQuery, PagedQuery::kPageRows, PagedQuery::kPageRows); }});
     return ops;
 }
 
@@ -477,6 +546,47 @@ void printTable(const QList<Row> &rows)
               QLatin1Char(' ') + bench::verdict(r.ours <= kRatioGoal * r.floor)});
 }
 
+// The free query's result walked to its end a page at a time, as a grid
+// scrolled to the bottom reads it (every value of the page read), with the
+// process's resident memory before, after the first page and at the end;
+// beside it, libpq walking a cursor over the same rows in batches of 4096.
+void walkFreeQuery(Ours &ours, LibPq &floor)
+{
+    PagedQuery &q = ours.freeQuery();
+    q.setSql(kFreeQuery);
+    const double before = bench::statusMb("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    if (!q.open()) {
+        print(QStringLiteral("  free query failed: %1\n").arg(q.lastError()));
+        return;
+    }
+    const double firstPageMs = double(timer.nsecsElapsed()) / 1e6;
+    const double afterFirstPage = bench::statusMb("VmRSS:");
+    int row = 0;
+    for (; q.ensureAvailable(row); row += PagedQuery::kPageRows)
+        for (int r = row; r < std::min(row + PagedQuery::kPageRows, q.availableCount()); ++r)
+            for (int f = 0; f < q.fields().size(); ++f)
+                g_sink = g_sink + q.valueAt(r, f).isNull();
+    const double walkMs = double(timer.nsecsElapsed()) / 1e6;
+    const double atEnd = bench::statusMb("VmRSS:");
+    timer.restart();
+    const qint64 floorRows = floor.walkCursor(kFreeQuery, 4096, std::numeric_limits<qint64>::max());
+    const double floorMs = double(timer.nsecsElapsed()) / 1e6;
+    print(QStringLiteral("free query '%1' walked to its end (%2 rows, once):\n"
+                         "  ours: first page %3 ms, to the end %4 ms; libpq cursor, batches of 4096: %5 ms (%6 rows)\n"
+                         "  resident memory of the process: %7 MB before, %8 MB after the first page, %9 MB at the end "
+                         "(goal under %10 MB at 1 000 000 places: %11)\n\n")
+              .arg(kFreeQuery, withSpaces(q.availableCount()), fmt(firstPageMs), fmt(walkMs), fmt(floorMs),
+                   withSpaces(floorRows))
+              .arg(before, 0, 'f', 0)
+              .arg(afterFirstPage, 0, 'f', 0)
+              .arg(atEnd, 0, 'f', 0)
+              .arg(kMemoryGoalMb, 0, 'f', 0)
+              .arg(bench::verdict(std::max(afterFirstPage, atEnd) < kMemoryGoalMb)));
+    q.close();
+}
+
 std::optional<QList<Row>> runSize(const QString &admin, int places)
 {
     print(QStringLiteral("\n=== %1 places ===\n").arg(withSpaces(places)));
@@ -494,6 +604,7 @@ std::optional<QList<Row>> runSize(const QString &admin, int places)
     Ours ours(StoreAddress::server(bench::storeFolder(places), *connection));
     if (!ours.db.isOpen())
         return std::nullopt;
+    walkFreeQuery(ours, floor);
     QList<Row> rows;
     FloorState state;
     if (!prepareFloor(floor, &state))

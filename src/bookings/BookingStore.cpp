@@ -31,9 +31,7 @@ bool changeTotals(Database &db, qint64 placeRowId, const BookingAmounts &added, 
     // The totals before, for the cursors that order or filter by them.
     QSqlQuery before(db.connection());
     before.setForwardOnly(true);
-    before.prepare(QStringLiteral("SELECT ossz_dij, ossz_jut FROM ugyfel WHERE rowid = ?"));
-    before.addBindValue(placeRowId);
-    if (!before.exec())
+    if (!Query::execBound(before, QStringLiteral("SELECT ossz_dij, ossz_jut FROM ugyfel WHERE rowid = ?"), {placeRowId}))
         return failWith(error, engineMessage(before.lastError()));
     if (!before.next())
         return failWith(error, QStringLiteral("A szálláshelyet közben egy másik munkahely törölte."));

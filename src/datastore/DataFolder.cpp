@@ -3,6 +3,7 @@
 #include "datastore/Database.h"
 #include "datastore/NewStore.h"
 #include "datastore/Password.h"
+#include "datastore/Query.h"
 #include "datastore/Schema.h"
 
 #include <QAtomicInt>
@@ -64,10 +65,8 @@ QString firstUserPassword(const QString &user, const QString &password, QString 
 bool addFirstUser(QSqlDatabase &db, const QString &user, const QString &hashed, QString *error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO felhasznalo (felhasznalo, jelszo) VALUES (?, ?)"));
-    q.addBindValue(user.trimmed());
-    q.addBindValue(hashed);
-    if (q.exec())
+    if (Query::execBound(q, QStringLiteral("INSERT INTO felhasznalo (felhasznalo, jelszo) VALUES (?, ?)"),
+                         {user.trimmed(), hashed}))
         return true;
     return fail(error, engineMessage(q.lastError()));
 }

@@ -46,7 +46,7 @@ QString fromRow(const QString &sql, int first, SqlDialect dialect)
 bool countRows(StoreEngine *engine, const QString &sql, int *rows, QString *error)
 {
     Statement counting;
-    const bool subquery = counting.prepare(engine, QStringLiteral("SELECT count(*) FROM ") + asSubquery(sql));
+    const bool subquery = counting.prepare(engine, QStringLiteral("SELECT count(*) FROM %1 AS q").arg(asSubquery(sql)));
     if (!subquery && !counting.prepare(engine, sql)) {
         *error = counting.error();
         return false;

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 
 namespace lodrin {
 namespace {
@@ -68,6 +69,28 @@ QByteArray unescapedBytes(const char *text)
 QByteArray realText(double value)
 {
     return QByteArray::number(value, 'g', 17);
+}
+
+// A value as the server reads it from text: as a parameter's, or inside a literal.
+QByteArray parameterText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: return realText(v.toDouble());
+    case QMetaType::Bool: return v.toBool() ? "1" : "0";
+    case QMetaType::QByteArray: return hexBytes(v.toByteArray());
+    default: return v.toString().toUtf8();
+    }
+}
+
+// The value as a quoted literal of no type (E'…' takes its backslashes
+// whatever standard_conforming_strings says), or NULL.
+QString literal(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    QString text = QString::fromUtf8(parameterText(v));
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("E'") + text + QLatin1Char('\'');
 }
 
 // Where the literal, quoted name or comment that starts at `i` ends; `i`
@@ -168,6 +191,23 @@ bool readsOnly(const QString &text)
     return true;
 }
 
+// Whether a statement a user typed can be read through a cursor: a query
+// that only reads (DECLARE takes SELECT, VALUES, TABLE and WITH; never
+// SHOW or EXPLAIN).
+bool cursorQuery(const QString &text)
+{
+    const QStringList words = codeWords(text);
+    return !words.isEmpty()
+           && (words.first() == QLatin1String("SELECT") || words.first() == QLatin1String("VALUES")
+               || words.first() == QLatin1String("TABLE") || words.first() == QLatin1String("WITH"))
+           && readsOnly(text);
+}
+
+// A cursor's first batch is a screen's rows, so the first screen costs the
+// same at any size; later batches grow, so a walk to the end takes few trips.
+constexpr int kFirstBatch = 64;
+constexpr int kLargestBatch = 4096;
+
 // A stored column's type in the names of the catalogue (see Schema.h).
 QString catalogueType(const QString &serverType)
 {
@@ -194,13 +234,14 @@ QString catalogueType(const QString &serverType)
 class PgPrepared : public Statement::Prepared
 {
 public:
-    PgPrepared(PgEngine *engine, QByteArray name, bool kept, QString text, int parameters)
+    PgPrepared(PgEngine *engine, QByteArray name, bool kept, QString text, int parameters, bool cursor)
         : m_engine(engine), m_name(std::move(name)), m_kept(kept), m_text(std::move(text)),
-          m_values(size_t(parameters)), m_null(size_t(parameters), true)
+          m_values(size_t(parameters)), m_null(size_t(parameters), true), m_cursor(cursor)
     {
     }
     ~PgPrepared() override
     {
+        closeCursor();
         PQclear(m_result);
         PQclear(m_described);
         if (!m_kept)
@@ -211,7 +252,7 @@ public:
     {
         int parameter = first;
         for (const QVariant &v : values)
-            set(parameter++, text(v), v.isNull());
+            set(parameter++, parameterText(v), v.isNull());
     }
     void bind(int parameter, const SortValue &value) override
     {
@@ -229,12 +270,18 @@ public:
     {
         if (m_failed)
             return false;
-        if (!m_result && !execute())
+        if (!m_result) {
+            if (!execute())
+                return false;
+        } else if (m_row + 1 >= PQntuples(m_result) && m_open && !fetch()) {
             return false;
+        }
         return ++m_row < PQntuples(m_result);
     }
     void reset() override
     {
+        closeCursor();
+        m_batch = kFirstBatch;
         PQclear(m_result);
         m_result = nullptr;
         m_row = -1;
@@ -295,35 +342,12 @@ public:
     }
     QString declaredType(int column) const override
     {
-        const PGresult *d = description();
-        if (!d || PQftable(d, column) == InvalidOid)
-            return QString();
-        // The column's own type (a domain's name too), which the result
-        // gives only as its base type.
-        const QByteArray table = QByteArray::number(PQftable(d, column));
-        const QByteArray number = QByteArray::number(PQftablecol(d, column));
-        const char *values[] = {table.constData(), number.constData()};
-        PGresult *r = PQexecParams(m_engine->handle(),
-                                   "SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
-                                   "WHERE attrelid = $1::oid AND attnum = $2::int2",
-                                   2, nullptr, values, nullptr, nullptr, 0);
-        const QString type = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
-                                 ? catalogueType(QString::fromUtf8(PQgetvalue(r, 0, 0)))
-                                 : QString();
-        PQclear(r);
-        return type;
+        if (!m_declared)
+            m_declared = declaredTypes();
+        return m_declared->value(column);
     }
 
 private:
-    static QByteArray text(const QVariant &v)
-    {
-        switch (v.typeId()) {
-        case QMetaType::Double: return realText(v.toDouble());
-        case QMetaType::Bool: return v.toBool() ? "1" : "0";
-        case QMetaType::QByteArray: return hexBytes(v.toByteArray());
-        default: return v.toString().toUtf8();
-        }
-    }
     void set(int parameter, const QByteArray &value, bool null)
     {
         // Past the statement's parameters: SQLite refuses such a bind too.
@@ -334,6 +358,13 @@ private:
     }
     bool execute()
     {
+        if (m_cursor) {
+            QString error;
+            if (!m_engine->openCursor(m_name, m_text.toUtf8(), &m_transaction, &error))
+                return failWith(error);
+            m_open = true;
+            return fetch();
+        }
         std::vector<const char *> values(m_values.size());
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = m_null[i] ? nullptr : m_values[i].constData();
@@ -350,6 +381,64 @@ private:
             return false;
         }
         return true;
+    }
+    // The cursor's next batch in place of the last; it closes after its last row.
+    bool fetch()
+    {
+        PQclear(m_result);
+        m_row = -1;
+        QString error;
+        m_result = m_engine->fetch(m_name, m_transaction, m_batch, &error);
+        if (!m_result) {
+            closeCursor();
+            return failWith(error);
+        }
+        if (PQntuples(m_result) < m_batch)
+            closeCursor();
+        m_batch = std::min(m_batch * 2, kLargestBatch);
+        return true;
+    }
+    void closeCursor()
+    {
+        if (m_open)
+            m_engine->closeCursor(m_name, m_transaction);
+        m_open = false;
+    }
+    bool failWith(const QString &error)
+    {
+        m_failed = true;
+        m_error = error;
+        return false;
+    }
+    // Every column's own type (a domain's name too), which the result gives
+    // only as its base type: one look into the catalogue for all of them.
+    QStringList declaredTypes() const
+    {
+        const PGresult *d = description();
+        QStringList types(d ? PQnfields(d) : 0);
+        QStringList tables, numbers, columns;
+        for (int i = 0; i < types.size(); ++i) {
+            if (PQftable(d, i) == InvalidOid)
+                continue;
+            tables.append(QString::number(PQftable(d, i)));
+            numbers.append(QString::number(PQftablecol(d, i)));
+            columns.append(QString::number(i));
+        }
+        if (columns.isEmpty())
+            return types;
+        const auto array = [](const QStringList &items) { return ('{' + items.join(QLatin1Char(',')) + '}').toUtf8(); };
+        const QByteArray arrays[] = {array(tables), array(numbers), array(columns)};
+        const char *values[] = {arrays[0].constData(), arrays[1].constData(), arrays[2].constData()};
+        PGresult *r = PQexecParams(m_engine->handle(),
+                                   "SELECT c.col, format_type(a.atttypid, a.atttypmod) "
+                                   "FROM unnest($1::oid[], $2::int2[], $3::int4[]) AS c(rel, num, col) "
+                                   "JOIN pg_attribute a ON a.attrelid = c.rel AND a.attnum = c.num",
+                                   3, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int row = 0; row < PQntuples(r); ++row)
+                types[std::atoi(PQgetvalue(r, row, 0))] = catalogueType(QString::fromUtf8(PQgetvalue(r, row, 1)));
+        PQclear(r);
+        return types;
     }
     // The columns of the result, known before it runs.
     const PGresult *description() const
@@ -369,9 +458,14 @@ private:
     std::vector<bool> m_null;
     PGresult *m_result = nullptr;
     mutable PGresult *m_described = nullptr;
+    mutable std::optional<QStringList> m_declared;
     int m_row = -1;
     bool m_failed = false;
     QString m_error;
+    const bool m_cursor;  // the rows come through a cursor, a batch at a time
+    bool m_open = false;  // the cursor is open: more rows may follow the batch
+    int m_transaction = 0;
+    int m_batch = kFirstBatch;
 };
 
 } // namespace
@@ -410,9 +504,12 @@ bool PgEngine::reconnect()
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK)
         return false;
-    // The old session's statements went with it.
+    // The old session's statements, cursors and transaction went with it.
     m_kept.clear();
     m_released.clear();
+    m_cursors = 0;
+    m_ownTransaction = false;
+    ++m_transaction;
     QString error;
     return setUpSession(&error);
 }
@@ -450,6 +547,49 @@ QString PgEngine::numberedParameters(const QString &sql, int *count)
         i = k;
     }
     *count = highest;
+    return out;
+}
+
+QString PgEngine::withValues(const QString &sql, const QVariantList &values, const QVariantMap &named)
+{
+    QString out;
+    out.reserve(sql.size() + 16 * values.size());
+    int highest = 0;
+    const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (int i = 0; i < sql.size();) {
+        if (const int j = skipNonCode(sql, i); j != i) {
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        const QChar c = sql.at(i);
+        int k = i + 1;
+        if (c == u'?') {
+            while (k < sql.size() && sql.at(k).isDigit())
+                ++k;
+            const int number = k > i + 1 ? QStringView(sql).mid(i + 1, k - i - 1).toInt() : highest + 1;
+            highest = std::max(highest, number);
+            if (number <= values.size()) {
+                out += literal(values.at(number - 1));
+                i = k;
+                continue;
+            }
+        } else if (c == u':' && (i == 0 || sql.at(i - 1) != u':') && k < sql.size()
+                   && (sql.at(k).isLetter() || sql.at(k) == u'_')) {
+            while (k < sql.size() && isNameChar(sql.at(k)))
+                ++k;
+            const QString name = sql.mid(i + 1, k - i - 1);
+            const auto value = named.constFind(name);
+            const auto colonValue = named.constFind(QLatin1Char(':') + name);
+            if (value != named.constEnd() || colonValue != named.constEnd()) {
+                out += literal(value != named.constEnd() ? *value : *colonValue);
+                i = k;
+                continue;
+            }
+        }
+        out += QStringView(sql).mid(i, k - i);
+        i = k;
+    }
     return out;
 }
 
@@ -519,19 +659,28 @@ std::unique_ptr<Statement::Prepared> PgEngine::prepare(const QString &sql, State
     const QByteArray text = numberedParameters(sql, &parameters).toUtf8();
     if (keep) {
         if (const auto kept = m_kept.constFind(sql); kept != m_kept.constEnd())
-            return std::make_unique<PgPrepared>(this, *kept, true, sql, parameters);
+            return std::make_unique<PgPrepared>(this, *kept, true, sql, parameters, false);
     }
     const QByteArray name = "lodrin_" + QByteArray::number(++m_named);
+    // A text that does not prepare fails the transaction it is in: the open
+    // cursors' own stays whole behind a savepoint.
+    const bool guarded = m_ownTransaction && run("SAVEPOINT lodrin_prepare");
     PGresult *r = PQprepare(m_conn, name.constData(), text.constData(), 0, nullptr);
-    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+    const bool prepared = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!prepared)
         *error = r ? resultMessage(r) : connectionError();
-        PQclear(r);
-        return nullptr;
-    }
     PQclear(r);
+    if (guarded && !prepared)
+        run("ROLLBACK TO SAVEPOINT lodrin_prepare");
+    if (guarded)
+        run("RELEASE SAVEPOINT lodrin_prepare");
+    if (!prepared)
+        return nullptr;
     if (keep)
         m_kept.insert(sql, name);
-    return std::make_unique<PgPrepared>(this, name, keep, sql, parameters);
+    // A statement with parameters is read whole: its text alone cannot be declared.
+    const bool cursor = m_onDemand && !keep && parameters == 0 && cursorQuery(sql);
+    return std::make_unique<PgPrepared>(this, name, keep, sql, parameters, cursor);
 }
 
 std::unique_ptr<Statement::Prepared> PgEngine::prepareFirst(const QString &text, bool *restBlank, QString *error)
@@ -550,6 +699,81 @@ PGresult *PgEngine::execute(const QByteArray &name, const std::vector<const char
     if (!PQsendQueryPrepared(m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0))
         return nullptr;
     return finish();
+}
+
+PGresult *PgEngine::command(const QByteArray &sql)
+{
+    if (!m_progress)
+        return PQexec(m_conn, sql.constData());
+    if (!PQsendQuery(m_conn, sql.constData()))
+        return nullptr;
+    return finish();
+}
+
+bool PgEngine::openCursor(const QByteArray &name, const QByteArray &query, int *transaction, QString *error)
+{
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+        // One snapshot for the cursor and whatever else reads meanwhile (a
+        // count on this connection), and never a store from a query.
+        if (!run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) {
+            *error = connectionError();
+            return false;
+        }
+        m_ownTransaction = true;
+        m_cursors = 0;
+        ++m_transaction;
+    }
+    PGresult *r = command("DECLARE " + name + " NO SCROLL CURSOR FOR " + query);
+    const bool ok = r && succeeded(r);
+    if (!ok) {
+        *error = r ? resultMessage(r) : connectionError();
+        dropCursors();
+    }
+    PQclear(r);
+    if (!ok)
+        return false;
+    ++m_cursors;
+    *transaction = m_transaction;
+    return true;
+}
+
+PGresult *PgEngine::fetch(const QByteArray &name, int transaction, int rows, QString *error)
+{
+    if (transaction != m_transaction) {
+        *error = QStringLiteral("A lekérdezés olvasása megszakadt: egy másik olvasás hibája lezárta.");
+        return nullptr;
+    }
+    PGresult *r = command("FETCH FORWARD " + QByteArray::number(rows) + " FROM " + name);
+    if (r && succeeded(r))
+        return r;
+    *error = r ? resultMessage(r) : connectionError();
+    PQclear(r);
+    dropCursors();
+    return nullptr;
+}
+
+void PgEngine::closeCursor(const QByteArray &name, int transaction)
+{
+    if (transaction != m_transaction)
+        return;
+    if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
+        run(("CLOSE " + name).constData());
+    if (--m_cursors == 0 && m_ownTransaction) {
+        endRead();
+        m_ownTransaction = false;
+    }
+}
+
+void PgEngine::dropCursors()
+{
+    // In a transaction of the connection's own, the failure stays there
+    // (as any failed statement's does); the engine's ends now.
+    if (!m_ownTransaction)
+        return;
+    run("ROLLBACK");
+    m_ownTransaction = false;
+    m_cursors = 0;
+    ++m_transaction;
 }
 
 PGresult *PgEngine::finish()

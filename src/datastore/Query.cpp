@@ -2,10 +2,12 @@
 
 #include "datastore/Database.h"
 #include "datastore/Format.h"
+#include "datastore/PgEngine.h"
 #include "datastore/ResultColumns.h"
 #include "datastore/StoreEngine.h"
 
 #include <QDate>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -34,16 +36,10 @@ bool prepareAndExec(QSqlQuery &q, const QString &sql, const QVariantMap &params,
             *error = engineMessage(q.lastError());
         return false;
     }
-    if (!q.prepare(sql)) {
-        if (error)
-            *error = engineMessage(q.lastError());
-        return false;
-    }
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        q.bindValue(name, storageValue(it.value()));
-    }
-    if (!q.exec()) {
+    QVariantMap named;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        named.insert(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), storageValue(it.value()));
+    if (!Query::execBound(q, sql, {}, named)) {
         if (error)
             *error = engineMessage(q.lastError());
         return false;
@@ -181,6 +177,19 @@ bool Query::execScript(Database &db, const QString &script, QString *error)
     if (!engine->runScript(script, &message))
         return failed(message);
     return transaction.commit(error);
+}
+
+bool Query::execBound(QSqlQuery &q, const QString &sql, const QVariantList &values, const QVariantMap &named)
+{
+    if (q.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return q.exec(PgEngine::withValues(sql, values, named));
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    return q.exec();
 }
 
 std::optional<QVariant> Query::scalar(Database &db, const QString &sql, const QVariantMap &params, QString *error)

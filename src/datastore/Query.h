@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QSqlQuery;
+
 namespace lodrin {
 
 class Database;
@@ -42,6 +44,14 @@ public:
     // transaction: all of them, or none with the failing statement's message.
     // What they stored is on disk when this returns true.
     static bool execScript(Database &db, const QString &script, QString *error = nullptr);
+    // Runs `sql` on `q` with its "?" parameters bound to `values` in order
+    // and its ":name" ones to `named`; false with the reason in q.lastError().
+    // On a server the values are written into the text: the driver would
+    // PREPARE, EXECUTE and DEALLOCATE (three trips to the server), and a
+    // statement it prepared in a transaction that then failed cannot be
+    // freed there, so it would stay on the server for the whole session.
+    static bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &values,
+                          const QVariantMap &named = {});
     // The first column of the first row (NULL for no row); nullopt on failure.
     static std::optional<QVariant> scalar(Database &db, const QString &sql, const QVariantMap &params = {},
                                           QString *error = nullptr);

@@ -2,6 +2,7 @@
 
 #include "datastore/Database.h"
 #include "datastore/Format.h"
+#include "datastore/Query.h"
 #include "datastore/TableStatements.h"
 
 #include <QSqlError>
@@ -22,9 +23,7 @@ QVariant lookupValue(QSqlDatabase connection, const Field &lookup, const QVarian
     if (key.isNull())
         return QVariant();
     QSqlQuery q(connection);
-    q.prepare(TableStatements::lookupSql(lookup));
-    q.addBindValue(key);
-    if (q.exec() && q.next())
+    if (Query::execBound(q, TableStatements::lookupSql(lookup), {key}) && q.next())
         return q.value(0);
     return QVariant();
 }
@@ -114,13 +113,7 @@ bool RowEdit::store(QSqlDatabase connection, const TableStatements &sql, bool in
         }
     }
     QSqlQuery q(connection);
-    if (!q.prepare(inserting ? sql.insertSql(columns) : sql.updateSql(columns, rowId, unchanged))) {
-        *error = engineMessage(q.lastError());
-        return false;
-    }
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    if (!q.exec()) {
+    if (!Query::execBound(q, inserting ? sql.insertSql(columns) : sql.updateSql(columns, rowId, unchanged), binds)) {
         *error = engineMessage(q.lastError());
         return false;
     }

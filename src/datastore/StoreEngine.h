@@ -159,6 +159,13 @@ public:
     // Calls `progress` every few microseconds of a statement's work (null:
     // no more); once it returns true, the statement stops with a failure.
     virtual void watchProgress(std::function<bool()> progress) = 0;
+    // For a connection of its own that shows a user's queries (the free
+    // query's): a query prepared once (Reuse::Once) hands its rows over as
+    // they are stepped, where the engine would send the whole result before
+    // its first row. A query stepped part way holds a read transaction until
+    // it ends or is reset, so nothing but reads may run on the connection
+    // meanwhile. (A file's engine steps every statement on demand.)
+    virtual void stepQueriesOnDemand() {}
 
     // A server's connection can be lost (a file's cannot): then every
     // statement fails until reconnect() opens it again, as a new session

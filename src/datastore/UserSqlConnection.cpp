@@ -33,6 +33,9 @@ bool UserSqlConnection::open(const StoreAddress &address, QString *error)
         m_db.close();
         return false;
     }
+    // A query's result is shown a page at a time, and a command runs only
+    // once the result before it is closed.
+    m_db.engine()->stepQueriesOnDemand();
     return true;
 }
 

@@ -17,7 +17,9 @@ namespace lodrin {
 // The engine refuses here what plain SQL could use to damage the file (its
 // defensive mode: PRAGMA writable_schema, journal_mode=OFF, schema_version
 // and the like) and every ATTACH and DETACH, so a statement reaches this
-// store only.
+// store only. A query's rows come from the engine as they are read (on a
+// server too, through a cursor), so whoever shows one closes it before
+// anything else runs here.
 class UserSqlConnection
 {
 public:

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,11 +233,13 @@ void TestDurability::rolledBackUnitLeavesCursorsOnStoredRows_data()
 
 // Each store of the unit is followed at once by the cursor that made it, but
 // by the others only at the commit: a rollback leaves every cursor, those of
-// the unit and those beside them, on the rows as stored.
+// the unit and those beside them, on the rows as stored. No statement of the
+// failed unit stays prepared on the connection, nor does freeing one warn.
 void TestDurability::rolledBackUnitLeavesCursorsOnStoredRows()
 {
     QFETCH(QString, trigger);
     QFETCH(bool, storing);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
 
     TestStore store;
     QVERIFY(store.exec(QStringList{
@@ -280,6 +283,10 @@ void TestDurability::rolledBackUnitLeavesCursorsOnStoredRows()
     QCOMPARE(shown(bookings, "foglalas"), stored("foglalas", "foglalas", "WHERE ugyfel = 1 ORDER BY foglalas"));
     QCOMPARE(shown(allBookings, "foglalas"), stored("foglalas", "foglalas", "ORDER BY ugyfel, rowid"));
     QCOMPARE(places.value("ossz_dij").toDouble(), 5000.0);
+    // The engine's own statements (lodrin_N) are kept on purpose, and freed
+    // outside a failed transaction.
+    if (TestStore::onServer())
+        QCOMPARE(store.rows("SELECT name FROM pg_prepared_statements WHERE name NOT LIKE 'lodrin\\_%'"), QStringList());
 }
 
 // Two desks, each with the place read before the other stored, store a

@@ -5,6 +5,7 @@
 #include "datastore/Query.h"
 #include "datastore/ResultColumns.h"
 #include "datastore/StoreEngine.h"
+#include "datastore/UserSqlConnection.h"
 #include "common/TestStore.h"
 
 #include <QTest>
@@ -93,17 +94,25 @@ private slots:
 
     // Far jumps either way run the statement again from the page on; a
     // statement that cannot stand as a subquery steps there from its start.
+    // On the connection of a user's statements the rows come as they are
+    // stepped (on a server through cursors, the count's among them).
     void pagesAreReadOnDemandInEitherDirection_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("from the page") << QStringLiteral("SELECT foglalaz, ossz_dij FROM foglalas ORDER BY foglalaz DESC");
+        QTest::addColumn<bool>("usersConnection");
+        const QString fromPage = QStringLiteral("SELECT foglalaz, ossz_dij FROM foglalas ORDER BY foglalaz DESC");
         // A trailing comment and ";" must not break the count.
-        QTest::newRow("from the start") << QStringLiteral("SELECT foglalaz, ossz_dij FROM foglalas ORDER BY foglalaz DESC; -- utolsó");
+        const QString fromStart = QStringLiteral("SELECT foglalaz, ossz_dij FROM foglalas ORDER BY foglalaz DESC; -- utolsó");
+        QTest::newRow("from the page") << fromPage << false;
+        QTest::newRow("from the start") << fromStart << false;
+        QTest::newRow("from the page, stepped") << fromPage << true;
+        QTest::newRow("from the start, stepped") << fromStart << true;
     }
 
     void pagesAreReadOnDemandInEitherDirection()
     {
         QFETCH(QString, sql);
+        QFETCH(bool, usersConnection);
         TestStore store;
         QVERIFY(store.isValid());
         const int page = PagedQuery::kPageRows;
@@ -111,11 +120,14 @@ private slots:
         QVERIFY(store.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                           "INSERT INTO foglalas (foglalaz, ossz_dij) SELECT i, i * 10 FROM n")
                                .arg(rows)));
-        PagedQuery q(store.db);
+        UserSqlConnection user;
+        QString error;
+        QVERIFY2(!usersConnection || user.open(store.db.address(), &error), qPrintable(error));
+        PagedQuery q(usersConnection ? user.database() : store.db);
         q.setSql(sql);
         QVERIFY2(q.open(), qPrintable(q.lastError()));
         // Ctrl+End: the count first, then the last page straight away.
-        QVERIFY(q.ensureAvailable(rows - 1));
+        QVERIFY2(q.ensureAvailable(rows - 1), qPrintable(q.lastError()));
         QCOMPARE(q.availableCount(), rows);
         QCOMPARE(q.recordCount(), rows);
         QCOMPARE(q.valueAt(rows - 1, 1).toInt(), 10);
@@ -129,6 +141,42 @@ private slots:
         q.close();
         QVERIFY(!q.isOpen());
         QCOMPARE(q.recordCount(), 0);
+    }
+
+    // A query of the user's connection shows its first page before the rest
+    // is made: one that fails at its 501st row opens, and fails only at the
+    // page of that row. A result closed part way leaves the connection as it
+    // was: the next command there is stored.
+    void usersQueryShowsItsFirstRowsBeforeTheRest()
+    {
+        TestStore store;
+        QVERIFY(store.isValid());
+        UserSqlConnection user;
+        QString error;
+        QVERIFY2(user.open(store.db.address(), &error), qPrintable(error));
+        PagedQuery q(user.database());
+        // abs() of the smallest integer overflows on either engine, here at g = 501.
+        q.setSql(QStringLiteral("SELECT g, CASE WHEN g > 500 THEN abs(g - 501 - 9223372036854775807 - 1) END AS x "
+                                "FROM (WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 1000) "
+                                "SELECT g FROM s) AS t"));
+        QVERIFY2(q.open(), qPrintable(q.lastError()));
+        QCOMPARE(q.availableCount(), PagedQuery::kPageRows);
+        const int lastWhole = 500 / PagedQuery::kPageRows * PagedQuery::kPageRows - 1;
+        QVERIFY2(q.ensureAvailable(lastWhole), qPrintable(q.lastError()));
+        QCOMPARE(q.valueAt(lastWhole, 0).toInt(), lastWhole + 1);
+        QVERIFY(!q.ensureAvailable(lastWhole + 1));
+        QVERIFY(!q.lastError().isEmpty());
+        QCOMPARE(q.availableCount(), lastWhole + 1);
+
+        // Opened again, its first page read only, and closed.
+        QVERIFY2(q.open(), qPrintable(q.lastError()));
+        QCOMPARE(q.valueAt(0, 0).toInt(), 1);
+        q.close();
+        QVERIFY2(Query::execScript(user.database(), QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES (5, 'Kemping')"),
+                                   &error),
+                 qPrintable(error));
+        QCOMPARE(store.scalar(QStringLiteral("SELECT tipus_nev FROM tipus WHERE tipus = 5")).toString(),
+                 QStringLiteral("Kemping"));
     }
 
     void refusesWhatIsNotAQuery_data()

@@ -3,6 +3,7 @@
 #include "datastore/Query.h"
 #include "common/TestStore.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace lodrin;
@@ -52,6 +53,7 @@ private slots:
     void errorsCarryEngineMessage_data();
     void errorsCarryEngineMessage();
     void execAndScalar();
+    void textsReachTheStoreAsTheyAre();
 };
 
 void TestQuery::namedParameters_data()
@@ -235,6 +237,29 @@ void TestQuery::execAndScalar()
     const auto none = Query::scalar(store.db, "SELECT foglalaz FROM foglalas WHERE ugyfel = 99");
     QVERIFY(none.has_value());
     QVERIFY(none->isNull());
+}
+
+// Whatever a text holds is stored as it is and finds itself again, through
+// named and "?" parameters (on a server the values are written into the
+// statement as literals).
+void TestQuery::textsReachTheStoreAsTheyAre()
+{
+    TestStore store;
+    const QStringList texts{"O'Brien", "a\\'); DELETE FROM x; --", "? :nev $1 ::text", "E'x'", "\\x41 ő", "$$ /*"};
+    QString error;
+    for (int i = 0; i < texts.size(); ++i)
+        QVERIFY2(Query::exec(store.db, "INSERT INTO tipus (tipus, tipus_nev) VALUES (:t, :nev)",
+                             {{"t", i + 1}, {"nev", texts.at(i)}}, &error),
+                 qPrintable(error));
+    QVERIFY(Query::exec(store.db, "INSERT INTO tipus (tipus, tipus_nev) VALUES (:t, :nev)", {{"t", 99}, {"nev", QVariant()}}));
+    for (int i = 0; i < texts.size(); ++i) {
+        QSqlQuery q(store.db.connection());
+        QVERIFY2(Query::execBound(q, "SELECT tipus FROM tipus WHERE tipus_nev = ? AND tipus < ?", {texts.at(i), 50})
+                     && q.next(),
+                 qPrintable(texts.at(i)));
+        QCOMPARE(q.value(0).toInt(), i + 1);
+    }
+    QCOMPARE(Query::scalar(store.db, "SELECT count(*) FROM tipus WHERE tipus_nev IS NULL")->toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestQuery)

@@ -429,9 +429,7 @@ private slots:
     // and leaves the result as it was.
     void countAndFarJumpStop()
     {
-        if (test::TestStore::onServer())
-            QSKIP("the server sends a result whole before its first row: an endless one shows nothing until stopped");
-        editor()->setText(QStringLiteral("SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)"));
+        editor()->setText(QStringLiteral("SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c) AS t"));
         int shownRows = -1;
         QString shownLine;
         QTimer::singleShot(300, m_window.get(), [&] {
@@ -447,8 +445,10 @@ private slots:
         QCOMPARE(countLine(), QString());
 
         // Counted at once, stepped through slowly.
-        editor()->setText(QStringLiteral("SELECT i, length(hex(zeroblob(20000))) AS h FROM (WITH RECURSIVE n(i) AS "
-                                         "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT i FROM n)"));
+        editor()->setText(test::TestStore::onServer()
+                              ? QStringLiteral("SELECT i, length(repeat(md5(i::text), 1000)) AS h FROM generate_series(1, 3000000) AS n(i)")
+                              : QStringLiteral("SELECT i, length(hex(zeroblob(20000))) AS h FROM (WITH RECURSIVE n(i) AS "
+                                               "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT i FROM n)"));
         trigger("aFuttat");
         QCOMPARE(countLine(), QStringLiteral("3 000 000 sor"));
         bool stopOffered = false;
