@@ -47,7 +47,12 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
     setPalette(p);
 
     connect(dataset, &Dataset::currentChanged, this, &DataGrid::followDataset);
-    connect(dataset, &Dataset::stateChanged, this, &DataGrid::followDataset);
+    // A row being inserted, or no longer, is one row more or less for the
+    // scroll bar even where the window does not show it.
+    connect(dataset, &Dataset::stateChanged, this, [this] {
+        placeScrollBar();
+        followDataset();
+    });
     // A reset keeps the dataset row at the top where it can; a reset that
     // moves the window is followed by whoever moved it.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -219,8 +224,9 @@ void DataGrid::showTop(int top)
         first = moved;
         m_topRow = top - first;
         selectCurrent();
+    } else {
+        m_topRow = top - first;
     }
-    m_topRow = top - first;
     // As QTableView sets its rows' offset from the scroll bar: the last
     // rows, once the bar is at its end, stand at the bottom.
     QHeaderView *rows = verticalHeader();

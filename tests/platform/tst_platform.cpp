@@ -364,6 +364,46 @@ private slots:
         QVERIFY(paints.painted.contains(bar));
     }
 
+    // A row inserted after more rows than the window holds: the window goes
+    // to it and back, and the scroll bar counts it while it is there.
+    void rowInsertedAfterAFullWindow()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        const int stored = DatasetModel::kWindowRows + 4000;
+        QVERIFY(store.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "INSERT INTO tipus (tipus, tipus_nev) SELECT i, 'Típus ' || (100000 + i) FROM n")
+                               .arg(stored)));
+        Table t(store.db, QStringLiteral("tipus"));
+        t.setOrderFields({QStringLiteral("tipus")});
+        QVERIFY(t.open());
+        DataGrid grid(&t, {{QStringLiteral("tipus_nev"), QStringLiteral("típus")}});
+        grid.resize(300, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTRY_VERIFY(t.isComplete());
+        DatasetModel *model = grid.datasetModel();
+        QScrollBar *bar = grid.verticalScrollBar();
+        QCOMPARE(model->firstRow(), 0);
+        QCOMPARE(bar->maximum() + bar->pageStep(), stored);
+
+        QVERIFY(t.insert());
+        const QModelIndex inserted = grid.currentIndex();
+        QVERIFY(inserted.isValid());
+        QCOMPARE(model->datasetRow(inserted.row()), stored);
+        QCOMPARE(model->headerData(inserted.row(), Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("*"));
+        const QRect cell = grid.visualRect(inserted);
+        QVERIFY(cell.top() >= 0 && cell.bottom() < grid.viewport()->height());
+        QCOMPARE(bar->maximum() + bar->pageStep(), stored + 1);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        t.cancel();
+        QCOMPARE(bar->maximum() + bar->pageStep(), stored);
+        QCOMPARE(model->datasetRow(grid.currentIndex().row()), t.currentIndex());
+        QCOMPARE(grid.currentIndex().data().toString(), t.value(QStringLiteral("tipus_nev")).toString());
+        QVERIFY(model->rowCount() <= DatasetModel::kWindowRows);
+    }
+
     // A row being inserted is a row of its own; after every cancel the grid
     // shows the stored rows again, not what was typed.
     void gridShowsStoredRowsAfterCancel()
