@@ -357,8 +357,9 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     if (last < 0)
         return {};
     target = std::clamp(target, 0, last);
+    const int column = std::max(0, currentIndex().column()); // before the window may move
     showRow(target);
-    return m_model->index(target - m_model->firstRow(), std::max(0, currentIndex().column()));
+    return m_model->index(target - m_model->firstRow(), column);
 }
 
 void DataGrid::reportReadFailure(const QString &message)

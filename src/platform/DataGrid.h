@@ -43,11 +43,14 @@ protected:
 
 private:
     void followDataset();
+    // The view's current row made the dataset's (none while that is outside
+    // the window), without scrolling.
     void selectCurrent();
     // Scrolls so that dataset row `row` is in view.
     void showRow(int row, ScrollHint hint = EnsureVisible);
     // Dataset row `top` at the top, the window moved first if it does not hold the rows in view.
     void showTop(int top);
+    // The scroll bar set over the dataset's rows, its value the top row.
     void placeScrollBar();
     int rowsInView() const;
     void applyShares();
