@@ -193,7 +193,8 @@ void measure(bench::GuiWatch &watch, const QString &folder, int places, bool wit
     walk.start();
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     const double walkMs = double(walk.nsecsElapsed()) / 1e6;
-    const bool atEnd = grid->currentIndex().row() == rows - 1;
+    const int endRow = grid->datasetModel()->datasetRow(grid->currentIndex().row());
+    const bool atEnd = endRow == rows - 1;
     const double rssEnd = statusMb("VmRSS:");
     // Back from the end: the scroll bar dragged to the middle, the rows
     // there read as they are painted.
@@ -202,6 +203,7 @@ void measure(bench::GuiWatch &watch, const QString &folder, int places, bool wit
     grid->viewport()->repaint();
     const double backMs = double(walk.nsecsElapsed()) / 1e6;
     const QModelIndex middle = grid->indexAt(QPoint(1, 1));
+    const int middleRow = grid->datasetModel()->datasetRow(middle.row());
     const bool middleRead = middle.isValid() && middle.data().toInt() > 0;
 
     print(QStringLiteral("window: F5 -> first rows painted %1 ms   floor %2 ms   ratio %3 (target <= 1.5)\n")
@@ -210,11 +212,11 @@ void measure(bench::GuiWatch &watch, const QString &folder, int places, bool wit
               .arg(f5 / plainFloor, 0, 'f', 2));
     print(QStringLiteral("  counter line: \"%1\"\n").arg(countLine));
     print(QStringLiteral("window: Ctrl+End to row %1       %2 ms   %3\n")
-              .arg(grid->currentIndex().row() + 1)
+              .arg(endRow + 1)
               .arg(walkMs, 8, 'f', 0)
               .arg(atEnd ? QStringLiteral("last row") : QStringLiteral("NOT the last row")));
     print(QStringLiteral("window: scroll bar to row %1       %2 ms   %3\n")
-              .arg(middle.row() + 1)
+              .arg(middleRow + 1)
               .arg(backMs, 8, 'f', 0)
               .arg(middleRead ? QStringLiteral("rows read") : QStringLiteral("rows NOT read")));
     print(QStringLiteral("resident memory, result open     %1 MB   after Ctrl+End %2 MB   (target < 100 MB)\n")

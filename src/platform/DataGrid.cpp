@@ -5,9 +5,11 @@
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -45,8 +47,25 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
     setPalette(p);
 
     connect(dataset, &Dataset::currentChanged, this, &DataGrid::followDataset);
-    connect(dataset, &Dataset::stateChanged, this, &DataGrid::followDataset);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::followDataset);
+    // A row being inserted, or no longer, is one row more or less for the
+    // scroll bar even where the window does not show it.
+    connect(dataset, &Dataset::stateChanged, this, [this] {
+        placeScrollBar();
+        followDataset();
+    });
+    // A reset keeps the dataset row at the top where it can; a reset that
+    // moves the window is followed by whoever moved it.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_resetTop = m_model->firstRow() + m_topRow;
+        m_insertedFrom = 0;
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_topRow = std::clamp(m_resetTop - m_model->firstRow(), 0, std::max(0, m_model->rowCount() - 1));
+        if (m_moving)
+            return;
+        placeScrollBar();
+        followDataset();
+    });
     // The view moves its own current row off a removed row (the row being
     // inserted, once stored or discarded); the dataset's row is what counts.
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
@@ -57,14 +76,13 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
     // around the current row) push the view down with them, so what the
     // user looks at stays where it is.
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-        const int top = rowAt(0);
-        if (top < 0 || first > top)
+        if (rowAt(0) < 0 || first > m_topRow)
             return;
+        m_topRow += last - first + 1;
         updateGeometries();
-        const int rows = last - first + 1;
-        const int step = verticalScrollMode() == ScrollPerPixel ? rowHeight(top) : 1;
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + rows * step);
     });
+    // Rows that came outside the window (or above it, moving it) change the scroll bar only.
+    connect(dataset, &Dataset::rowsInserted, this, &DataGrid::placeScrollBar);
     connect(dataset, &Dataset::readFailed, this, &DataGrid::reportReadFailure);
     // The row indicator's two rows are painted again, nothing else.
     connect(m_model, &DatasetModel::currentRowMarked, this, [this](int old, int now) {
@@ -112,6 +130,7 @@ DataGrid::DataGrid(Dataset *dataset, QList<DatasetModel::Column> columns, QWidge
         if (ds && value == verticalScrollBar()->maximum() && !ds->isComplete() && !ds->isEditing())
             ds->ensureAvailable(ds->availableCount() + rowsInView());
     });
+    placeScrollBar();
     followDataset();
 }
 
@@ -122,23 +141,144 @@ Dataset *DataGrid::dataset() const
 
 void DataGrid::followDataset()
 {
-    Dataset *ds = dataset();
-    if (!ds || m_syncing)
+    if (!dataset() || m_syncing)
         return;
     const int row = m_model->currentRow();
-    m_syncing = true;
+    if (row >= 0 && row < m_model->datasetRowCount())
+        showRow(row);
+    selectCurrent();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex()); // across to its column
+}
+
+void DataGrid::selectCurrent()
+{
+    const int row = m_model->currentRow() - m_model->firstRow();
+    const QScopedValueRollback syncing(m_syncing, true);
+    const QScopedValueRollback selecting(m_selecting, true);
     if (row < 0 || row >= m_model->rowCount()) {
         selectionModel()->clear();
-    } else {
-        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-        const QModelIndex target = m_model->index(row, column);
-        if (currentIndex() != target)
-            selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        else if (!selectionModel()->isRowSelected(row, {}))
-            selectionModel()->select(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        scrollTo(target);
+        return;
     }
-    m_syncing = false;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const QModelIndex target = m_model->index(row, column);
+    if (currentIndex() != target)
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else if (!selectionModel()->isRowSelected(row, {}))
+        selectionModel()->select(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (m_selecting || !index.isValid())
+        return;
+    const int row = m_model->datasetRow(index.row());
+    showRow(row, hint);
+    // The row is in view: what QTableView does besides is scroll across to the column.
+    const QModelIndex cell = m_model->index(row - m_model->firstRow(), index.column());
+    if (cell.isValid() && rowHeight(cell.row()) <= viewport()->height())
+        QTableView::scrollTo(cell, EnsureVisible);
+}
+
+void DataGrid::showRow(int row, ScrollHint hint)
+{
+    QScrollBar *bar = verticalScrollBar();
+    int top = bar->value();
+    switch (hint) {
+    case EnsureVisible:
+        if (row < top)
+            top = row;
+        else if (row >= top + m_page)
+            top = row - m_page + 1;
+        break;
+    case PositionAtTop:
+        top = row;
+        break;
+    case PositionAtBottom:
+        top = row - m_page + 1;
+        break;
+    case PositionAtCenter:
+        top = row - m_page / 2;
+        break;
+    }
+    top = std::clamp(top, bar->minimum(), bar->maximum());
+    if (top != bar->value())
+        bar->setValue(top);
+    else
+        showTop(top);
+}
+
+void DataGrid::showTop(int top)
+{
+    int first = m_model->firstRow();
+    const int end = first + m_model->rowCount();
+    if (top < first || (end < m_model->datasetRowCount() && top + m_page + 1 > end)) {
+        // The window is moved to have the rows in view in its middle.
+        const int total = m_model->datasetRowCount();
+        const int moved = std::clamp(top + m_page / 2 - DatasetModel::kWindowRows / 2, 0,
+                                     std::max(0, total - DatasetModel::kWindowRows));
+        {
+            const QScopedValueRollback moving(m_moving, true);
+            m_model->setFirstRow(moved);
+        }
+        first = moved;
+        m_topRow = top - first;
+        selectCurrent();
+    } else {
+        m_topRow = top - first;
+    }
+    // As QTableView sets its rows' offset from the scroll bar: the last
+    // rows, once the bar is at its end, stand at the bottom.
+    QHeaderView *rows = verticalHeader();
+    QScrollBar *bar = verticalScrollBar();
+    const int old = rows->offset();
+    if (bar->maximum() > 0 && top >= bar->maximum())
+        rows->setOffsetToLastSection();
+    else
+        rows->setOffsetToSectionPosition(m_topRow);
+    if (rows->offset() != old)
+        viewport()->scroll(0, old - rows->offset());
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    if (dx)
+        QTableView::scrollContentsBy(dx, 0);
+    if (dy && !m_placing)
+        showTop(verticalScrollBar()->value());
+}
+
+void DataGrid::updateGeometries()
+{
+    // QTableView sets the scroll bar over the window's rows and its rows'
+    // offset from the bar: it lays out with the window's top row on a quiet
+    // bar, which is then put back as it was and set over the dataset's rows.
+    QScrollBar *bar = verticalScrollBar();
+    const int minimum = bar->minimum();
+    const int maximum = bar->maximum();
+    const int value = bar->value();
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setRange(minimum, std::max(maximum, m_topRow));
+        bar->setValue(m_topRow);
+        QTableView::updateGeometries();
+        m_page = std::max(1, bar->pageStep());
+        bar->setRange(minimum, maximum);
+        bar->setValue(value);
+    }
+    placeScrollBar();
+}
+
+void DataGrid::placeScrollBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        bar->setRange(0, std::max(0, m_model->datasetRowCount() - m_page));
+        bar->setPageStep(m_page);
+        bar->setValue(m_model->firstRow() + m_topRow);
+    }
+    showTop(bar->value());
 }
 
 void DataGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
@@ -168,23 +308,58 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     // Likewise a move above the top of a window kept around the current row
     // reads the rows before it first.
     Dataset *ds = dataset();
-    int row = std::max(0, currentIndex().row());
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    int row = std::max(0, m_model->currentRow());
     const int page = rowsInView();
     if (ds && !ds->isPositionKnown() && !ds->isEditing()
         && (((action == MoveUp || action == MovePrevious) && row == 0) || (action == MovePageUp && row < page)
-            || (action == MoveHome && modifiers.testFlag(Qt::ControlModifier)))) {
+            || (action == MoveHome && control))) {
         ds->ensurePositionKnown();
-        row = std::max(0, currentIndex().row()); // the rows before the window came above it
+        row = std::max(0, m_model->currentRow()); // the rows before the window came above it
     }
     if (ds && !ds->isComplete() && !ds->isEditing()) {
-        if (action == MoveEnd && modifiers.testFlag(Qt::ControlModifier))
+        if (action == MoveEnd && control)
             ds->ensureAvailable(std::numeric_limits<int>::max());
         else if (action == MovePageDown)
             ds->ensureAvailable(row + page);
         else if (action == MoveDown || action == MoveNext)
             ds->ensureAvailable(row + 1);
     }
-    return QTableView::moveCursor(action, modifiers);
+    // The current row may be outside the window (scrolled away from): it is brought back first.
+    if (!currentIndex().isValid())
+        followDataset();
+    const int last = m_model->datasetRowCount() - 1;
+    int target;
+    switch (action) {
+    case MoveUp:
+        target = row - 1;
+        break;
+    case MoveDown:
+        target = row + 1;
+        break;
+    case MovePageUp:
+        target = row - page;
+        break;
+    case MovePageDown:
+        target = row + page;
+        break;
+    case MoveHome:
+    case MoveEnd:
+        if (control) {
+            target = action == MoveHome ? 0 : last;
+            break;
+        }
+        [[fallthrough]];
+    default:
+        // Across the row: the view's own moves.
+        return QTableView::moveCursor(action, modifiers);
+    }
+    if (last < 0)
+        return {};
+    target = std::clamp(target, 0, last);
+    const int column = std::max(0, currentIndex().column()); // before the window may move
+    showRow(target);
+    return m_model->index(target - m_model->firstRow(), column);
 }
 
 void DataGrid::reportReadFailure(const QString &message)
@@ -204,7 +379,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
 {
     QTableView::currentChanged(current, previous);
     Dataset *ds = dataset();
-    if (m_syncing || !ds || !current.isValid() || current.row() == m_model->currentRow())
+    if (m_syncing || !ds || !current.isValid() || m_model->datasetRow(current.row()) == m_model->currentRow())
         return;
     if (ds->isEditing()) {
         // The row being edited stays current until it is stored or discarded.
@@ -212,7 +387,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         return;
     }
     m_syncing = true;
-    ds->moveTo(current.row());
+    ds->moveTo(m_model->datasetRow(current.row()));
     m_syncing = false;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QBrush>
 
+#include <algorithm>
+
 namespace lodrin {
 
 DatasetModel::DatasetModel(Dataset *dataset, QList<Column> columns, QObject *parent)
@@ -16,26 +18,25 @@ DatasetModel::DatasetModel(Dataset *dataset, QList<Column> columns, QObject *par
         shown.append(c.field);
     dataset->showFields(shown);
     m_inserting = dataset->state() == Dataset::State::Insert;
+    m_first = windowAround(currentRow());
     // The indicator stands where the dataset does from the start: the first
     // rows read later do not move it.
-    m_currentRow = currentRow();
+    m_markedRow = currentRow() - m_first;
     connect(dataset, &Dataset::rowsReset, this, [this] {
         beginResetModel();
         resolveFields();
         m_inserting = m_dataset->state() == Dataset::State::Insert;
-        m_currentRow = currentRow();
+        m_first = windowAround(currentRow());
+        m_markedRow = currentRow() - m_first;
         endResetModel();
     });
-    // Rows of the key set read later are added below those shown (and above
-    // a row being inserted, which stays the last).
-    connect(dataset, &Dataset::rowsAboutToBeInserted, this,
-            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(dataset, &Dataset::rowsAboutToBeInserted, this, &DatasetModel::rowsArriving);
     connect(dataset, &Dataset::rowsInserted, this, [this] {
-        endInsertRows();
+        rowsArrived();
         currentRowMoved();
     });
     connect(dataset, &Dataset::rowChanged, this, [this](int row) {
-        if (row < 0)
+        if (row < 0 && rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         else
             rowChanged(row);
@@ -53,24 +54,92 @@ int DatasetModel::currentRow() const
     return m_inserting ? m_dataset->availableCount() : m_dataset->currentIndex();
 }
 
+int DatasetModel::datasetRowCount() const
+{
+    if (!m_dataset || !m_dataset->isOpen())
+        return 0;
+    return m_dataset->availableCount() + (m_inserting ? 1 : 0);
+}
+
+int DatasetModel::windowAround(int row) const
+{
+    return std::clamp(row - kWindowRows / 2, 0, std::max(0, datasetRowCount() - kWindowRows));
+}
+
+void DatasetModel::setFirstRow(int first)
+{
+    beginResetModel();
+    m_first = first;
+    m_markedRow = currentRow() - m_first;
+    endResetModel();
+}
+
+void DatasetModel::rowsArriving(int first, int last)
+{
+    const int count = last - first + 1;
+    const int rows = rowCount();
+    const int at = first - m_first;
+    m_arrival = {};
+    if (at < 0) {
+        m_arrival.shift = count;
+    } else if (at == 0 && first < m_dataset->availableCount()) {
+        // Before the window's first row: as many as it has room for come
+        // into it, the rest stay above it.
+        m_arrival.inserted = std::min(count, kWindowRows - rows);
+        m_arrival.shift = count - m_arrival.inserted;
+        if (m_arrival.inserted > 0)
+            beginInsertRows({}, 0, m_arrival.inserted - 1);
+    } else if (at == rows && m_first + rows == datasetRowCount()) {
+        // After the last row: as many as there is room for.
+        m_arrival.inserted = std::min(count, kWindowRows - rows);
+        if (m_arrival.inserted > 0)
+            beginInsertRows({}, at, at + m_arrival.inserted - 1);
+    } else if (at < rows && rows + count <= kWindowRows) {
+        // Among the window's rows (above a row being inserted, which stays the last).
+        m_arrival.inserted = count;
+        beginInsertRows({}, at, last - m_first);
+    } else if (at < rows) {
+        m_arrival.reset = true;
+        beginResetModel();
+    }
+}
+
+void DatasetModel::rowsArrived()
+{
+    m_first += m_arrival.shift;
+    if (m_arrival.inserted > 0)
+        endInsertRows();
+    else if (m_arrival.reset)
+        endResetModel();
+    m_arrival = {};
+}
+
 void DatasetModel::rowChanged(int row)
 {
-    if (row >= 0 && row < rowCount())
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    const int at = row - m_first;
+    if (at >= 0 && at < rowCount())
+        emit dataChanged(index(at, 0), index(at, columnCount() - 1));
 }
 
 void DatasetModel::followState()
 {
     const bool inserting = m_dataset->state() == Dataset::State::Insert;
-    const int extra = m_dataset->availableCount();
+    // The row being inserted comes after the stored ones: in the window when
+    // the window reaches the last of them and has room.
+    const int extra = m_dataset->availableCount() - m_first;
+    const bool shown = extra >= 0 && extra < kWindowRows;
     if (inserting && !m_inserting) {
-        beginInsertRows({}, extra, extra);
+        if (shown)
+            beginInsertRows({}, extra, extra);
         m_inserting = true;
-        endInsertRows();
+        if (shown)
+            endInsertRows();
     } else if (!inserting && m_inserting) {
-        beginRemoveRows({}, extra, extra);
+        if (shown)
+            beginRemoveRows({}, extra, extra);
         m_inserting = false;
-        endRemoveRows();
+        if (shown)
+            endRemoveRows();
     }
     // A cancelled edit shows the stored values again.
     rowChanged(m_dataset->currentIndex());
@@ -79,10 +148,10 @@ void DatasetModel::followState()
 
 void DatasetModel::currentRowMoved()
 {
-    const int old = m_currentRow;
-    m_currentRow = currentRow();
-    if (old != m_currentRow)
-        emit currentRowMarked(old, m_currentRow);
+    const int old = m_markedRow;
+    m_markedRow = currentRow() - m_first;
+    if (old != m_markedRow)
+        emit currentRowMarked(old, m_markedRow);
 }
 
 void DatasetModel::resolveFields()
@@ -105,9 +174,7 @@ int DatasetModel::fieldOfColumn(int column) const
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
-        return 0;
-    return m_dataset->availableCount() + (m_inserting ? 1 : 0);
+    return parent.isValid() ? 0 : std::clamp(datasetRowCount() - m_first, 0, kWindowRows);
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
@@ -122,13 +189,14 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     const int field = fieldOfColumn(index.column());
     if (field < 0)
         return QVariant();
-    const bool insertedRow = m_inserting && index.row() == m_dataset->availableCount();
+    const int row = datasetRow(index.row());
+    const bool insertedRow = m_inserting && row == m_dataset->availableCount();
     switch (role) {
     case Qt::DisplayRole:
         if (insertedRow)
             return format::displayText(m_dataset->fields().at(field), m_dataset->value(field));
         // Read first: reading may find the row's page unreadable.
-        if (const QString text = m_dataset->displayTextAt(index.row(), field); !m_dataset->isRowUnreadable(index.row()))
+        if (const QString text = m_dataset->displayTextAt(row, field); !m_dataset->isRowUnreadable(row))
             return text;
         return index.column() == 0 ? unreadableText() : QString();
     case Qt::TextAlignmentRole:
@@ -136,7 +204,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
                                                           : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (m_rowColor && !insertedRow) {
-            const QColor c = m_rowColor(index.row());
+            const QColor c = m_rowColor(row);
             if (c.isValid())
                 return QBrush(c);
         }
@@ -150,7 +218,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation == Qt::Vertical) {
         // The row indicator: a marker on the current row only, a star on a row being inserted.
-        if (role == Qt::DisplayRole && m_dataset && section == currentRow())
+        if (role == Qt::DisplayRole && m_dataset && datasetRow(section) == currentRow())
             return m_inserting ? QStringLiteral("*") : QStringLiteral("▶");
         if (role == Qt::DisplayRole)
             return QString();

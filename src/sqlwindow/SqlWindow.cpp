@@ -519,7 +519,7 @@ void Tfrm_SQL::copyResultRows()
         return;
     QList<int> rows;
     for (const QModelIndex &index : m_grid->selectionModel()->selectedRows())
-        rows.append(index.row());
+        rows.append(m_grid->datasetModel()->datasetRow(index.row()));
     std::sort(rows.begin(), rows.end());
     QStringList lines;
     for (int row : std::as_const(rows)) {

@@ -40,6 +40,67 @@ bool fillTypes(test::TestStore &store, int count)
     return store.exec(QStringLiteral("INSERT INTO tipus (tipus, tipus_nev) VALUES ") + rows.join(QLatin1Char(',')));
 }
 
+// Rows that cost nothing to read, as many as asked: a row's value is its
+// number, counted from the first row there has ever been. Rows can come
+// before the first and after the last; the rows read are kept count of.
+class Counting : public Dataset
+{
+public:
+    explicit Counting(int rows) : m_rows(rows)
+    {
+        Field n;
+        n.name = QStringLiteral("n");
+        n.type = FieldType::Integer;
+        setFields({n});
+        setState(State::Browse);
+        placeCurrent(0);
+        loadCurrent();
+    }
+
+    int recordCount() const override { return m_rows; }
+    QVariant valueAt(int row, int) override
+    {
+        read.insert(m_from + row);
+        return m_from + row;
+    }
+    // `count` rows before the first: the current row stays the one it was.
+    void prepend(int count)
+    {
+        announceRowsInserted(0, count - 1, [this, count] {
+            m_from -= count;
+            m_rows += count;
+            setCurrentIndex(currentIndex() + count);
+        });
+    }
+    void append(int count)
+    {
+        announceRowsInserted(m_rows, m_rows + count - 1, [this, count] { m_rows += count; });
+    }
+
+    QSet<int> read;
+
+protected:
+    QVector<QVariant> readRow(int index) override { return {m_from + index}; }
+
+private:
+    int m_rows;
+    int m_from = 0;
+};
+
+// The widgets that get paint events while it is installed.
+struct Paints : QObject
+{
+    QSet<QObject *> painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.insert(watched);
+        return false;
+    }
+};
+
+constexpr int kTenMillion = 10000000;
+
 } // namespace
 
 class TestPlatform : public QObject
@@ -171,16 +232,7 @@ private slots:
         QVERIFY(!t.isComplete());
         const int scrollMaximum = grid->verticalScrollBar()->maximum();
 
-        struct Paints : QObject
-        {
-            QSet<QObject *> painted;
-            bool eventFilter(QObject *watched, QEvent *event) override
-            {
-                if (event->type() == QEvent::Paint)
-                    painted.insert(watched);
-                return false;
-            }
-        } paints;
+        Paints paints;
         qApp->installEventFilter(&paints);
         QTRY_VERIFY(t.isComplete());
         QCoreApplication::processEvents();
@@ -197,6 +249,159 @@ private slots:
             QVERIFY2(!paints.painted.contains(widget), what);
         QVERIFY(paints.painted.contains(grid->verticalScrollBar()));
         QCOMPARE(grid->currentIndex().row(), 0);
+    }
+
+    // Ten million rows: the view is told of a window of them only, while the
+    // scroll bar, the keys and the mouse work over all of them.
+    void gridOverTenMillionRowsShowsAWindowOfThem()
+    {
+        Counting rows(kTenMillion);
+        DataGrid grid(&rows, {});
+        grid.resize(300, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        DatasetModel *model = grid.datasetModel();
+        QScrollBar *bar = grid.verticalScrollBar();
+        const auto bounded = [&] {
+            return model->rowCount() <= DatasetModel::kWindowRows && grid.verticalHeader()->count() <= DatasetModel::kWindowRows;
+        };
+        // The dataset row the view stands on, and that it is in view.
+        const auto shownCurrent = [&] {
+            const QRect cell = grid.visualRect(grid.currentIndex());
+            if (!grid.currentIndex().isValid() || cell.top() < 0 || cell.bottom() >= grid.viewport()->height())
+                return -1;
+            return grid.indexAt(cell.center()).data().toInt();
+        };
+        QVERIFY(bounded());
+        QCOMPARE(bar->maximum() + bar->pageStep(), kTenMillion); // the thumb's size and place over all rows
+
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(rows.currentIndex(), kTenMillion - 1);
+        QCOMPARE(shownCurrent(), kTenMillion - 1);
+        QCOMPARE(bar->value(), bar->maximum());
+        rows.read.clear();
+        grid.viewport()->repaint();
+        QVERIFY(rows.read.contains(kTenMillion - 1));
+        QVERIFY(bounded());
+
+        // The thumb dragged to the middle: the row it points to is at the
+        // top, and only the rows in view are read.
+        rows.read.clear();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum() / 2);
+        bar->setSliderDown(false);
+        grid.viewport()->repaint();
+        const int middle = bar->maximum() / 2;
+        QCOMPARE(bar->value(), middle);
+        QCOMPARE(grid.indexAt(QPoint(1, 1)).data().toInt(), middle);
+        QVERIFY(!rows.read.isEmpty());
+        for (int row : std::as_const(rows.read))
+            QVERIFY2(row >= middle && row <= middle + bar->pageStep() + 1, qPrintable(QString::number(row)));
+        QVERIFY(bounded());
+        QCOMPARE(rows.currentIndex(), kTenMillion - 1); // scrolling leaves the current row be
+
+        // A click makes the row under it current.
+        const int third = grid.rowAt(0) + 2;
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model->index(third, 0)).center());
+        QCOMPARE(rows.currentIndex(), middle + 2);
+        QCOMPARE(shownCurrent(), middle + 2);
+        QCOMPARE(bar->value(), middle);
+
+        // Up from the window's first row and Down towards its last move one
+        // row at a time, the window following.
+        const struct
+        {
+            int key;
+            int step;
+            int fromEdge; // rows from the window's first row, or from its last
+        } moves[] = {{Qt::Key_Up, -1, 3}, {Qt::Key_Down, 1, 40}};
+        for (const auto &move : moves) {
+            const int from = move.step < 0 ? model->firstRow() + move.fromEdge
+                                           : model->firstRow() + model->rowCount() - 1 - move.fromEdge;
+            QVERIFY(rows.moveTo(from));
+            QCOMPARE(shownCurrent(), from);
+            const int first = model->firstRow();
+            for (int pressed = 1; pressed <= 50 && model->firstRow() == first; ++pressed) {
+                QTest::keyClick(&grid, move.key);
+                QCOMPARE(rows.currentIndex(), from + pressed * move.step);
+                QCOMPARE(shownCurrent(), rows.currentIndex());
+                QVERIFY(grid.selectionModel()->isRowSelected(grid.currentIndex().row(), {}));
+            }
+            QVERIFY2(model->firstRow() != first, "the window did not move");
+            QVERIFY(bounded());
+        }
+    }
+
+    // Rows that come after a full window or before it change the scroll bar
+    // only: the rows in view stay and nothing else paints.
+    void rowsOutsideAFullWindowPaintOnlyTheScrollBar()
+    {
+        Counting rows(kTenMillion);
+        DataGrid grid(&rows, {});
+        grid.resize(300, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QScrollBar *bar = grid.verticalScrollBar();
+        QVERIFY(rows.moveTo(10));
+        grid.repaint();
+        QCoreApplication::processEvents();
+        const int top = grid.indexAt(QPoint(1, 1)).data().toInt();
+        const int value = bar->value();
+
+        Paints paints;
+        qApp->installEventFilter(&paints);
+        rows.append(1000);
+        rows.prepend(1000);
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&paints);
+
+        QCOMPARE(bar->maximum() + bar->pageStep(), kTenMillion + 2000);
+        QCOMPARE(bar->value(), value + 1000);
+        QCOMPARE(grid.indexAt(QPoint(1, 1)).data().toInt(), top);
+        QCOMPARE(grid.currentIndex().data().toInt(), 10);
+        QVERIFY(!paints.painted.contains(grid.viewport()));
+        QVERIFY(!paints.painted.contains(grid.verticalHeader()->viewport()));
+        QVERIFY(paints.painted.contains(bar));
+    }
+
+    // A row inserted after more rows than the window holds: the window goes
+    // to it and back, and the scroll bar counts it while it is there.
+    void rowInsertedAfterAFullWindow()
+    {
+        test::TestStore store;
+        QVERIFY(store.isValid());
+        const int stored = DatasetModel::kWindowRows + 4000;
+        QVERIFY(store.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "INSERT INTO tipus (tipus, tipus_nev) SELECT i, 'Típus ' || (100000 + i) FROM n")
+                               .arg(stored)));
+        Table t(store.db, QStringLiteral("tipus"));
+        t.setOrderFields({QStringLiteral("tipus")});
+        QVERIFY(t.open());
+        DataGrid grid(&t, {{QStringLiteral("tipus_nev"), QStringLiteral("típus")}});
+        grid.resize(300, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTRY_VERIFY(t.isComplete());
+        DatasetModel *model = grid.datasetModel();
+        QScrollBar *bar = grid.verticalScrollBar();
+        QCOMPARE(model->firstRow(), 0);
+        QCOMPARE(bar->maximum() + bar->pageStep(), stored);
+
+        QVERIFY(t.insert());
+        const QModelIndex inserted = grid.currentIndex();
+        QVERIFY(inserted.isValid());
+        QCOMPARE(model->datasetRow(inserted.row()), stored);
+        QCOMPARE(model->headerData(inserted.row(), Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("*"));
+        const QRect cell = grid.visualRect(inserted);
+        QVERIFY(cell.top() >= 0 && cell.bottom() < grid.viewport()->height());
+        QCOMPARE(bar->maximum() + bar->pageStep(), stored + 1);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        t.cancel();
+        QCOMPARE(bar->maximum() + bar->pageStep(), stored);
+        QCOMPARE(model->datasetRow(grid.currentIndex().row()), t.currentIndex());
+        QCOMPARE(grid.currentIndex().data().toString(), t.value(QStringLiteral("tipus_nev")).toString());
+        QVERIFY(model->rowCount() <= DatasetModel::kWindowRows);
     }
 
     // A row being inserted is a row of its own; after every cancel the grid
