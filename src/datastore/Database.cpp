@@ -112,9 +112,7 @@ bool Database::openServer(const StoreAddress &address, QString *error)
     if (!db.open()) {
         message = engineMessage(db.lastError());
     } else {
-        const QVariant handle = db.driver()->handle();
-        if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
-            conn = *static_cast<PGconn *const *>(handle.constData());
+        conn = PgEngine::driverConnection(db.driver());
         if (!conn)
             message = tr("Az adatbázis-kiszolgáló kapcsolata nem használható.");
     }

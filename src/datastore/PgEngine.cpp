@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 
 #include <poll.h>
 
@@ -82,15 +83,23 @@ QByteArray parameterText(const QVariant &v)
     }
 }
 
-// The value as a quoted literal of no type (E'…' takes its backslashes
-// whatever standard_conforming_strings says), or NULL.
-QString literal(const QVariant &v)
+// The value as a quoted literal of no type, quoted by libpq for the
+// connection's encoding and settings, or NULL; nullopt when libpq cannot
+// quote it (it would cut a text at a zero byte, which the server refuses in
+// a parameter too).
+std::optional<QString> literal(PGconn *conn, const QVariant &v)
 {
     if (v.isNull())
         return QStringLiteral("NULL");
-    QString text = QString::fromUtf8(parameterText(v));
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("E'") + text + QLatin1Char('\'');
+    const QByteArray bytes = parameterText(v);
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    char *quoted = PQescapeLiteral(conn, bytes.constData(), size_t(bytes.size()));
+    if (!quoted)
+        return std::nullopt;
+    const QString out = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return out;
 }
 
 // Where the literal, quoted name or comment that starts at `i` ends; `i`
@@ -550,7 +559,8 @@ QString PgEngine::numberedParameters(const QString &sql, int *count)
     return out;
 }
 
-QString PgEngine::withValues(const QString &sql, const QVariantList &values, const QVariantMap &named)
+std::optional<QString> PgEngine::withValues(PGconn *conn, const QString &sql, const QVariantList &values,
+                                            const QVariantMap &named)
 {
     QString out;
     out.reserve(sql.size() + 16 * values.size());
@@ -570,7 +580,10 @@ QString PgEngine::withValues(const QString &sql, const QVariantList &values, con
             const int number = k > i + 1 ? QStringView(sql).mid(i + 1, k - i - 1).toInt() : highest + 1;
             highest = std::max(highest, number);
             if (number <= values.size()) {
-                out += literal(values.at(number - 1));
+                const std::optional<QString> value = literal(conn, values.at(number - 1));
+                if (!value)
+                    return std::nullopt;
+                out += *value;
                 i = k;
                 continue;
             }
@@ -582,7 +595,10 @@ QString PgEngine::withValues(const QString &sql, const QVariantList &values, con
             const auto value = named.constFind(name);
             const auto colonValue = named.constFind(QLatin1Char(':') + name);
             if (value != named.constEnd() || colonValue != named.constEnd()) {
-                out += literal(value != named.constEnd() ? *value : *colonValue);
+                const std::optional<QString> quoted = literal(conn, value != named.constEnd() ? *value : *colonValue);
+                if (!quoted)
+                    return std::nullopt;
+                out += *quoted;
                 i = k;
                 continue;
             }
@@ -591,6 +607,14 @@ QString PgEngine::withValues(const QString &sql, const QVariantList &values, con
         i = k;
     }
     return out;
+}
+
+PGconn *PgEngine::driverConnection(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn *const *>(handle.constData());
+    return nullptr;
 }
 
 QString PgEngine::firstStatement(const QString &text, bool *restBlank)

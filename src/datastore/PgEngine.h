@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QStringList>
 
+#include <optional>
+
+class QSqlDriver;
+
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
 
@@ -70,11 +74,15 @@ public:
     // "$N", leaving literals, quoted names and comments alone.
     static QString numberedParameters(const QString &sql, int *count);
     // The statement's text with its parameters ("?", "?N", ":name") written
-    // as the values' literals, leaving literals, quoted names, comments and
-    // "::" casts alone. Each value is a quoted literal of no type, which the
-    // server types from its place as it types a parameter; a parameter
-    // without a value stays as written (and fails there).
-    static QString withValues(const QString &sql, const QVariantList &values, const QVariantMap &named);
+    // as the values' literals, quoted by libpq for `conn`, leaving literals,
+    // quoted names, comments and "::" casts alone. Each value is a quoted
+    // literal of no type, which the server types from its place as it types
+    // a parameter; a parameter without a value stays as written (and fails
+    // there). Nullopt when a value cannot be quoted.
+    static std::optional<QString> withValues(PGconn *conn, const QString &sql, const QVariantList &values,
+                                             const QVariantMap &named);
+    // The connection under a QPSQL driver; null for another driver.
+    static PGconn *driverConnection(const QSqlDriver *driver);
     // The first statement of `text` and whether only blanks, comments and
     // semicolons follow it; empty when the text holds none.
     static QString firstStatement(const QString &text, bool *restBlank);

@@ -181,8 +181,11 @@ bool Query::execScript(Database &db, const QString &script, QString *error)
 
 bool Query::execBound(QSqlQuery &q, const QString &sql, const QVariantList &values, const QVariantMap &named)
 {
-    if (q.driver()->dbmsType() == QSqlDriver::PostgreSQL)
-        return q.exec(PgEngine::withValues(sql, values, named));
+    // A value libpq cannot quote goes the driver's way below, and the server
+    // says why it refuses it.
+    if (PGconn *conn = q.driver()->dbmsType() == QSqlDriver::PostgreSQL ? PgEngine::driverConnection(q.driver()) : nullptr)
+        if (const std::optional<QString> text = PgEngine::withValues(conn, sql, values, named))
+            return q.exec(*text);
     if (!q.prepare(sql))
         return false;
     for (const QVariant &v : values)
