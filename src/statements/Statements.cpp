@@ -269,6 +269,8 @@ bool correctTotals(Database &db, const QList<int> &places, const QString &user, 
                                 "(SELECT coalesce(sum(ossz_dij), 0) FROM foglalas WHERE foglalas.ugyfel = ugyfel.ugyfel), "
                                 "(SELECT coalesce(sum(ossz_jut), 0) FROM foglalas WHERE foglalas.ugyfel = ugyfel.ugyfel) "
                                 "FROM ugyfel WHERE ugyfel.ugyfel = ?"));
+    // Told once the unit is stored: a refused commit changed nothing.
+    QList<RowChange> changes;
     for (const int place : places) {
         read.addBindValue(place);
         if (!read.exec())
@@ -300,10 +302,12 @@ bool correctTotals(Database &db, const QList<int> &places, const QString &user, 
                                            ":ki, :ido)"),
                             values, &message))
             return failed(message);
-        db.notifyChanged(change);
+        changes.append(change);
     }
     if (!unit.commit(&message))
         return failed(message);
+    for (const RowChange &change : std::as_const(changes))
+        db.notifyChanged(change);
     return true;
 }
 
