@@ -12,6 +12,7 @@
 #include "platform/PlaceWindowParts.h"
 #include "platform/ShortcutPriority.h"
 #include "platform/WindowPlacement.h"
+#include "reports/ReportActions.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -197,24 +198,16 @@ Tfrm_IrodaFoglaltsag::Tfrm_IrodaFoglaltsag(Database &db, const Table &places, co
                                    QKeySequence(Qt::CTRL | Qt::Key_PageUp), QIcon());
     QAction *aKovetkezo = windowAction(this, QStringLiteral("aKovetkezo"), QStringLiteral("Következő időszak"),
                                        QKeySequence(Qt::CTRL | Qt::Key_PageDown), QIcon());
-    QAction *aNyomtat = windowAction(this, QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"),
-                                     QKeySequence(Qt::CTRL | Qt::Key_P), icon(IconId::Print));
-    QAction *aNyomtatKep = windowAction(this, QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
-                                        QKeySequence(Qt::CTRL | Qt::Key_K), icon(IconId::Search));
-    QAction *aPdf = windowAction(this, QStringLiteral("aPdf"), QStringLiteral("Mentés PDF-be"),
-                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), icon(IconId::Copy));
+    const ReportActions out = reportActions(this, [this](report::Output how) { output(how); });
     QAction *aBezar = windowAction(this, QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape, icon(IconId::Close));
     connect(aElozo, &QAction::triggered, this, [this] { stepPeriod(-1); });
     connect(aKovetkezo, &QAction::triggered, this, [this] { stepPeriod(1); });
-    for (auto [action, how] : {std::pair{aNyomtat, OccupancyOutput::Print}, std::pair{aNyomtatKep, OccupancyOutput::Preview},
-                               std::pair{aPdf, OccupancyOutput::Pdf}})
-        connect(action, &QAction::triggered, this, [this, how] { output(how); });
     connect(aBezar, &QAction::triggered, this, &QDialog::accept);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(iconToolBar(this, {{aNyomtat, aNyomtatKep, aPdf}, {aBezar}}));
+    layout->addWidget(iconToolBar(this, {{out.print, out.preview, out.pdf}, {aBezar}}));
 
     auto *period = new QHBoxLayout;
     period->setContentsMargins(8, 6, 8, 6);
@@ -297,7 +290,7 @@ void Tfrm_IrodaFoglaltsag::resizeEvent(QResizeEvent *event)
         m_places->showRows(m_view->viewport()->height() / m_view->verticalHeader()->defaultSectionSize() + 1);
 }
 
-void Tfrm_IrodaFoglaltsag::output(OccupancyOutput how)
+void Tfrm_IrodaFoglaltsag::output(report::Output how)
 {
     // The places shown, from the first row in view to the last.
     const int top = std::max(0, m_view->rowAt(0));
@@ -318,7 +311,7 @@ void Tfrm_IrodaFoglaltsag::output(OccupancyOutput how)
     }
     const QDate first = m_model->first();
     const int nights = m_model->nights();
-    outputOccupancyReport(
+    outputReport(
         m_db, [&](const Agency &agency) { return TqrIrodaFoglaltsag(agency, first, nights); }, rows, how, this);
 }
 

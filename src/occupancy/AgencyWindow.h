@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportPrinting.h"
 #include "occupancy/OccupancyReports.h"
 #include "platform/DatasetModel.h"
 
@@ -78,7 +79,7 @@ public:
     QString error() const;
     AgencyModel *model() const { return m_model; }
     QTableView *view() const { return m_view; }
-    void output(OccupancyOutput how);
+    void output(report::Output how);
     void stepPeriod(int direction);
 
 protected:

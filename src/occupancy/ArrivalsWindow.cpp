@@ -4,6 +4,7 @@
 #include "datastore/Format.h"
 #include "occupancy/Occupancy.h"
 #include "occupancy/OccupancyReports.h"
+#include "reports/ReportActions.h"
 #include "platform/DataGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Icons.h"
@@ -39,21 +40,13 @@ Tfrm_Erkezok::Tfrm_Erkezok(Database &db, const QDate &from, int days, QWidget *p
     connect(m_query, &PagedQuery::countFinished, this, &Tfrm_Erkezok::showPeriod);
     m_query->startCount();
 
-    QAction *aNyomtat = windowAction(this, QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"),
-                                     QKeySequence(Qt::CTRL | Qt::Key_P), icon(IconId::Print));
-    QAction *aNyomtatKep = windowAction(this, QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
-                                        QKeySequence(Qt::CTRL | Qt::Key_K), icon(IconId::Search));
-    QAction *aPdf = windowAction(this, QStringLiteral("aPdf"), QStringLiteral("Mentés PDF-be"),
-                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), icon(IconId::Copy));
+    const ReportActions out = reportActions(this, [this](report::Output how) { output(how); });
     QAction *aExcelbe = windowAction(this, QStringLiteral("aExcelbe"), QStringLiteral("Excelbe..."),
                                      QKeySequence(Qt::CTRL | Qt::Key_E), icon(IconId::Copy));
     QAction *aFrissit = windowAction(this, QStringLiteral("aFrissit"), QStringLiteral("Frissít"), Qt::Key_F5,
                                      icon(IconId::Refresh));
     QAction *aBezar = windowAction(this, QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape,
                                    icon(IconId::Close));
-    for (auto [action, how] : {std::pair{aNyomtat, OccupancyOutput::Print}, std::pair{aNyomtatKep, OccupancyOutput::Preview},
-                               std::pair{aPdf, OccupancyOutput::Pdf}})
-        connect(action, &QAction::triggered, this, [this, how] { output(how); });
     connect(aExcelbe, &QAction::triggered, this, &Tfrm_Erkezok::exportRows);
     connect(aFrissit, &QAction::triggered, this, &Tfrm_Erkezok::refresh);
     connect(aBezar, &QAction::triggered, this, &QDialog::accept);
@@ -61,7 +54,7 @@ Tfrm_Erkezok::Tfrm_Erkezok(Database &db, const QDate &from, int days, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(iconToolBar(this, {{aNyomtat, aNyomtatKep, aPdf, aExcelbe}, {aFrissit}, {aBezar}}));
+    layout->addWidget(iconToolBar(this, {{out.print, out.preview, out.pdf, aExcelbe}, {aFrissit}, {aBezar}}));
     m_period = new QLabel(this);
     m_period->setObjectName(QStringLiteral("lbl_idoszak"));
     m_period->setContentsMargins(8, 4, 8, 4);
@@ -76,7 +69,7 @@ Tfrm_Erkezok::Tfrm_Erkezok(Database &db, const QDate &from, int days, QWidget *p
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setColumnShares({0.10, 0.22, 0.13, 0.20, 0.10, 0.04, 0.04, 0.15}, 33);
     layout->addWidget(m_grid, 1);
-    gridPopup(m_grid, {{aNyomtat, aNyomtatKep, aPdf, aExcelbe}, {aFrissit}});
+    gridPopup(m_grid, {{out.print, out.preview, out.pdf, aExcelbe}, {aFrissit}});
     showPeriod();
 
     ShortcutPriority::install(this);
@@ -106,11 +99,11 @@ void Tfrm_Erkezok::refresh()
     showPeriod();
 }
 
-void Tfrm_Erkezok::output(OccupancyOutput how)
+void Tfrm_Erkezok::output(report::Output how)
 {
     report::DatasetRows rows(*m_query);
     const QString period = format::shortDate(m_from) + QStringLiteral(" – ") + format::shortDate(m_from.addDays(m_days - 1));
-    outputOccupancyReport(m_db, [&](const Agency &agency) { return TqrErkezok(agency, period); }, rows, how, this);
+    outputReport(m_db, [&](const Agency &agency) { return TqrErkezok(agency, period); }, rows, how, this);
 }
 
 void Tfrm_Erkezok::exportRows()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportPrinting.h"
 #include "occupancy/Occupancy.h"
 #include "occupancy/OccupancyReports.h"
 
@@ -30,7 +31,7 @@ public:
     DataGrid *grid() const { return m_grid; }
     QAction *action(const QString &name) const;
 
-    void output(OccupancyOutput how);
+    void output(report::Output how);
     void exportRows();
     // Reads the arrivals again (F5).
     void refresh();

@@ -6,6 +6,7 @@
 #include "platform/PlaceWindowParts.h"
 #include "platform/ShortcutPriority.h"
 #include "platform/WindowPlacement.h"
+#include "reports/ReportActions.h"
 
 #include <QAction>
 #include <QHelpEvent>
@@ -236,12 +237,7 @@ Tfrm_Foglaltsag::Tfrm_Foglaltsag(Database &db, int placeKey, const QDate &month,
     QAction *aKovetkezo = windowAction(this, QStringLiteral("aKovetkezo"), QStringLiteral("Következő hónap"),
                                        Qt::Key_PageDown, QIcon());
     QAction *aMa = windowAction(this, QStringLiteral("aMa"), QStringLiteral("Ez a hónap"), Qt::Key_Home, QIcon());
-    QAction *aNyomtat = windowAction(this, QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"),
-                                     QKeySequence(Qt::CTRL | Qt::Key_P), icon(IconId::Print));
-    QAction *aNyomtatKep = windowAction(this, QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
-                                        QKeySequence(Qt::CTRL | Qt::Key_K), icon(IconId::Search));
-    QAction *aPdf = windowAction(this, QStringLiteral("aPdf"), QStringLiteral("Mentés PDF-be"),
-                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), icon(IconId::Copy));
+    const ReportActions out = reportActions(this, [this](report::Output how) { output(how); });
     QAction *aBezar = windowAction(this, QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape,
                                    icon(IconId::Close));
     aElozo->setText(QStringLiteral("◀ Előző hónap"));
@@ -249,9 +245,6 @@ Tfrm_Foglaltsag::Tfrm_Foglaltsag(Database &db, int placeKey, const QDate &month,
     connect(aElozo, &QAction::triggered, this, [this] { showMonth(m_first.addMonths(-1)); });
     connect(aKovetkezo, &QAction::triggered, this, [this] { showMonth(m_first.addMonths(1)); });
     connect(aMa, &QAction::triggered, this, [this] { showMonth(QDate::currentDate()); });
-    for (auto [action, how] : {std::pair{aNyomtat, OccupancyOutput::Print}, std::pair{aNyomtatKep, OccupancyOutput::Preview},
-                               std::pair{aPdf, OccupancyOutput::Pdf}})
-        connect(action, &QAction::triggered, this, [this, how] { output(how); });
     connect(aBezar, &QAction::triggered, this, &QDialog::accept);
     connect(m_view, &MonthView::stayActivated, this, [this](qint64 booking) {
         if (!m_openBooking)
@@ -263,7 +256,7 @@ Tfrm_Foglaltsag::Tfrm_Foglaltsag(Database &db, int placeKey, const QDate &month,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QToolBar *bar = iconToolBar(this, {{aNyomtat, aNyomtatKep, aPdf}, {aBezar}});
+    QToolBar *bar = iconToolBar(this, {{out.print, out.preview, out.pdf}, {aBezar}});
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(bar);
     auto *heading = new QHBoxLayout;
@@ -331,7 +324,7 @@ bool Tfrm_Foglaltsag::showMonth(const QDate &day)
     return true;
 }
 
-void Tfrm_Foglaltsag::output(OccupancyOutput how)
+void Tfrm_Foglaltsag::output(report::Output how)
 {
     ComputedRows rows({QStringLiteral("datum"), QStringLiteral("nap"), QStringLiteral("vendeg"), QStringLiteral("ferohely"),
                        QStringLiteral("allapot"), QStringLiteral("foglalok")});
@@ -347,7 +340,7 @@ void Tfrm_Foglaltsag::output(OccupancyOutput how)
                      fullnessText(occupancy::fullness(guests.at(n), m_place.capacity)),
                      bookers.join(QStringLiteral(", "))});
     }
-    outputOccupancyReport(
+    outputReport(
         m_db, [&](const Agency &agency) { return TqrFoglaltsag(agency, m_place.name, monthLabel(m_first)); }, rows, how,
         this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportPrinting.h"
 #include "occupancy/Occupancy.h"
 #include "occupancy/OccupancyReports.h"
 
@@ -74,7 +75,7 @@ public:
     QDate month() const { return m_first; }
     MonthView *view() const { return m_view; }
     QAction *action(const QString &name) const;
-    void output(OccupancyOutput how);
+    void output(report::Output how);
 
 private:
     Database &m_db;

@@ -1,12 +1,7 @@
 #include "occupancy/OccupancyReports.h"
 
 #include "datastore/Format.h"
-#include "platform/Dialogs.h"
-#include "report/ReportLayout.h"
-#include "report/ReportPreview.h"
-#include "report/ReportRun.h"
 
-#include <QDateTime>
 
 namespace lodrin {
 
@@ -120,24 +115,6 @@ QString ComputedRows::displayText(int field, const QVariant &value)
     if (value.typeId() == QMetaType::QDate)
         return format::shortDate(value.toDate());
     return value.toString();
-}
-
-bool outputOccupancyReport(Database &db, const std::function<ReportDescription(const Agency &)> &describe,
-                           report::RowSource &rows, OccupancyOutput output, QWidget *owner)
-{
-    Agency agency;
-    QString error;
-    if (!readAgency(db, &agency, &error)) {
-        HibaUzenet(error, owner);
-        return false;
-    }
-    const ReportDescription description = describe(agency);
-    if (output != OccupancyOutput::Pdf)
-        return report::runReport(description, rows,
-                                 output == OccupancyOutput::Print ? report::Output::Print : report::Output::Preview,
-                                 owner);
-    report::ReportLayout layout(description, rows, QDateTime::currentDateTime());
-    return report::savePdfAs(layout, owner);
 }
 
 } // namespace lodrin

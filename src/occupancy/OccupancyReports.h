@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
 
 class QWidget;
 
@@ -49,12 +48,5 @@ private:
     QStringList m_fields;
     QList<QVector<QVariant>> m_rows;
 };
-
-// How a report of the occupancy windows goes out: the printer, the preview
-// or a PDF file chosen in a save dialog (named after the title). Failures
-// are told to the user; false then, and false when the save was cancelled.
-enum class OccupancyOutput { Print, Preview, Pdf };
-bool outputOccupancyReport(Database &db, const std::function<report::ReportDescription(const Agency &)> &describe,
-                           report::RowSource &rows, OccupancyOutput output, QWidget *owner);
 
 } // namespace lodrin

@@ -239,6 +239,13 @@ void draw(QPainter &p, IconId id)
         sheet({9, 8, 11, 14});
         lines(11.5, 12.5, 6, 2);
         break;
+    case IconId::Pdf:
+        // A page with a red band: a document written out, not a copy.
+        sheet({5, 2, 14, 20});
+        lines(8, 6, 8, 3);
+        p.setBrush(kRed);
+        p.drawRoundedRect(QRectF(3, 13, 18, 6.5), 1.5, 1.5);
+        break;
     case IconId::Choose:
         p.setBrush(kPaper);
         p.drawRoundedRect(QRectF(2.5, 6.5, 19, 11), 2, 2);

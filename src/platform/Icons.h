@@ -9,7 +9,7 @@ namespace lodrin {
 // any icon theme shows the same flat, two-colour glyphs.
 enum class IconId {
     New, Edit, Delete, Refresh, Search, DetailSearch, Filter, Order, Label, Mail, Attach, Notes, Print,
-    Bookings, Newsletter, Settings, Help, Important, Web, News, Close, Accept, Users, Copy, Choose,
+    Bookings, Newsletter, Settings, Help, Important, Web, News, Close, Accept, Users, Copy, Choose, Pdf,
 };
 
 QIcon icon(IconId id);

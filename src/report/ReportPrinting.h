@@ -17,7 +17,8 @@ class ReportLayout;
 // neither includes the other: how a report goes out, the preview's extra
 // commands, printing with its checks, and the seam tests look through.
 
-enum class Output { Print, Preview };
+// Pdf: a PDF file chosen in a save dialog, named after the title.
+enum class Output { Print, Preview, Pdf };
 
 // A command of one report's preview beside printing and saving (the
 // confirmation's "E-mail"); it gets the preview as the owner of its boxes.

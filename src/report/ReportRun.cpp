@@ -14,6 +14,8 @@ bool runReport(const ReportDescription &description, RowSource &rows, Output out
     ReportLayout layout(description, rows, QDateTime::currentDateTime());
     if (output == Output::Print)
         return printReport(layout, owner);
+    if (output == Output::Pdf)
+        return savePdfAs(layout, owner);
     if (ReportSeam::isActive()) {
         RecordingCanvas canvas;
         const int pages = layout.render(canvas);

@@ -10,15 +10,12 @@
 #include "platform/ShortcutPriority.h"
 #include "platform/WindowPlacement.h"
 #include "report/DatasetRows.h"
-#include "report/ReportLayout.h"
-#include "report/ReportPreview.h"
-#include "report/ReportRun.h"
+#include "reports/ReportActions.h"
 #include "reports/ReportParts.h"
 #include "search/ExportWindow.h"
 #include "statements/PersonalData.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -171,26 +168,18 @@ Tfrm_MegrendeloFoglalasai::Tfrm_MegrendeloFoglalasai(Database &db, int booker, Q
         return;
     m_sums = bookingSums(*m_query);
 
-    QAction *aNyomtat = windowAction(this, QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"),
-                                     QKeySequence(Qt::CTRL | Qt::Key_P), icon(IconId::Print));
-    QAction *aNyomtatKep = windowAction(this, QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
-                                        QKeySequence(Qt::CTRL | Qt::Key_K), icon(IconId::Search));
-    QAction *aPdf = windowAction(this, QStringLiteral("aPdf"), QStringLiteral("Mentés PDF-be"),
-                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), icon(IconId::Copy));
+    const ReportActions out = reportActions(this, [this](report::Output how) { output(how); });
     QAction *aExcelbe = windowAction(this, QStringLiteral("aExcelbe"), QStringLiteral("Excelbe..."),
                                      QKeySequence(Qt::CTRL | Qt::Key_E), icon(IconId::Copy));
     QAction *aBezar = windowAction(this, QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape,
                                    icon(IconId::Close));
-    for (auto [action, how] : {std::pair{aNyomtat, Output::Print}, std::pair{aNyomtatKep, Output::Preview},
-                               std::pair{aPdf, Output::Pdf}})
-        connect(action, &QAction::triggered, this, [this, how] { output(how); });
     connect(aExcelbe, &QAction::triggered, this, &Tfrm_MegrendeloFoglalasai::exportRows);
     connect(aBezar, &QAction::triggered, this, &QDialog::accept);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(iconToolBar(this, {{aNyomtat, aNyomtatKep, aPdf, aExcelbe}, {aBezar}}));
+    layout->addWidget(iconToolBar(this, {{out.print, out.preview, out.pdf, aExcelbe}, {aBezar}}));
     m_state = new QLabel(QStringLiteral("<b>%1</b> &nbsp; %2 foglalás &nbsp; %3")
                              .arg(m_name.toHtmlEscaped())
                              .arg(m_query->recordCount())
@@ -207,7 +196,7 @@ Tfrm_MegrendeloFoglalasai::Tfrm_MegrendeloFoglalasai(Database &db, int booker, Q
     m_grid = new DataGrid(m_query, columns, this);
     m_grid->setObjectName(QStringLiteral("grid"));
     layout->addWidget(m_grid, 1);
-    gridPopup(m_grid, {{aNyomtat, aNyomtatKep, aPdf, aExcelbe}});
+    gridPopup(m_grid, {{out.print, out.preview, out.pdf, aExcelbe}});
     ShortcutPriority::install(this);
 }
 
@@ -216,22 +205,11 @@ QAction *Tfrm_MegrendeloFoglalasai::action(const QString &name) const
     return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
 }
 
-void Tfrm_MegrendeloFoglalasai::output(Output how)
+void Tfrm_MegrendeloFoglalasai::output(report::Output how)
 {
-    Agency agency;
-    QString error;
-    if (!readAgency(m_db, &agency, &error)) {
-        HibaUzenet(error, this);
-        return;
-    }
-    const ReportDescription description = TqrMegrendeloFoglalasai(agency, kTitle, m_name, m_sums);
     report::DatasetRows rows(*m_query);
-    if (how != Output::Pdf) {
-        report::runReport(description, rows, how == Output::Print ? report::Output::Print : report::Output::Preview, this);
-        return;
-    }
-    report::ReportLayout layout(description, rows, QDateTime::currentDateTime());
-    report::savePdfAs(layout, this);
+    outputReport(m_db, [&](const Agency &agency) { return TqrMegrendeloFoglalasai(agency, kTitle, m_name, m_sums); }, rows,
+                 how, this);
 }
 
 void Tfrm_MegrendeloFoglalasai::exportRows()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportPrinting.h"
 #include "platform/ListWindow.h"
 #include "statements/Statements.h"
 
@@ -56,8 +57,7 @@ public:
     statements::Sums sums() const { return m_sums; }
     QAction *action(const QString &name) const;
 
-    enum class Output { Print, Preview, Pdf };
-    void output(Output how);
+    void output(report::Output how);
     void exportRows();
 
 private:

@@ -15,8 +15,7 @@
 #include "report/DatasetRows.h"
 #include "report/ReportLayout.h"
 #include "report/ReportOutput.h"
-#include "report/ReportPreview.h"
-#include "report/ReportRun.h"
+#include "reports/ReportActions.h"
 #include "reports/ReportParts.h"
 #include "search/ExportWindow.h"
 
@@ -180,12 +179,7 @@ void Tfrm_Elszamolas::build()
 
     QAction *aKiallit = windowAction(this, QStringLiteral("aKiallit"), QStringLiteral("Kiállítás"),
                                      QKeySequence(Qt::CTRL | Qt::Key_Return), icon(IconId::Accept));
-    QAction *aNyomtat = windowAction(this, QStringLiteral("aNyomtat"), QStringLiteral("Nyomtat"),
-                                     QKeySequence(Qt::CTRL | Qt::Key_P), icon(IconId::Print));
-    QAction *aNyomtatKep = windowAction(this, QStringLiteral("aNyomtatKep"), QStringLiteral("Nyomtatási kép"),
-                                        QKeySequence(Qt::CTRL | Qt::Key_K), icon(IconId::Search));
-    QAction *aPdf = windowAction(this, QStringLiteral("aPdf"), QStringLiteral("Mentés PDF-be"),
-                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), icon(IconId::Copy));
+    const ReportActions out = reportActions(this, [this](report::Output how) { output(how); });
     QAction *aExcelbe = windowAction(this, QStringLiteral("aExcelbe"), QStringLiteral("Excelbe..."),
                                      QKeySequence(Qt::CTRL | Qt::Key_E), icon(IconId::Copy));
     QAction *aLevel = windowAction(this, QStringLiteral("aLevel"), QStringLiteral("Küldés e-mailben"),
@@ -193,9 +187,6 @@ void Tfrm_Elszamolas::build()
     QAction *aBezar = windowAction(this, QStringLiteral("aBezar"), QStringLiteral("Bezár"), Qt::Key_Escape,
                                    icon(IconId::Close));
     connect(aKiallit, &QAction::triggered, this, &Tfrm_Elszamolas::issue);
-    for (auto [action, how] : {std::pair{aNyomtat, Output::Print}, std::pair{aNyomtatKep, Output::Preview},
-                               std::pair{aPdf, Output::Pdf}})
-        connect(action, &QAction::triggered, this, [this, how] { output(how); });
     connect(aExcelbe, &QAction::triggered, this, &Tfrm_Elszamolas::exportRows);
     connect(aLevel, &QAction::triggered, this, &Tfrm_Elszamolas::sendByMail);
     connect(aBezar, &QAction::triggered, this, &QDialog::accept);
@@ -203,7 +194,7 @@ void Tfrm_Elszamolas::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(iconToolBar(this, {{aKiallit}, {aNyomtat, aNyomtatKep, aPdf, aExcelbe, aLevel}, {aBezar}}));
+    layout->addWidget(iconToolBar(this, {{aKiallit}, {out.print, out.preview, out.pdf, aExcelbe, aLevel}, {aBezar}}));
     auto *row = new QHBoxLayout;
     row->setContentsMargins(8, 4, 8, 4);
     m_basis = new QComboBox(this);
@@ -222,7 +213,7 @@ void Tfrm_Elszamolas::build()
     m_grid = new DataGrid(m_lines, columns, this);
     m_grid->setObjectName(QStringLiteral("grid"));
     layout->addWidget(m_grid, 1);
-    gridPopup(m_grid, {{aNyomtat, aNyomtatKep, aPdf, aExcelbe, aLevel}});
+    gridPopup(m_grid, {{out.print, out.preview, out.pdf, aExcelbe, aLevel}});
     connect(m_basis, &QComboBox::currentIndexChanged, this, [this] {
         if (!issued())
             compose();
@@ -290,22 +281,10 @@ void Tfrm_Elszamolas::issue()
     showState();
 }
 
-void Tfrm_Elszamolas::output(Output how)
+void Tfrm_Elszamolas::output(report::Output how)
 {
-    Agency agency;
-    QString error;
-    if (!readAgency(m_db, &agency, &error)) {
-        HibaUzenet(error, this);
-        return;
-    }
-    const ReportDescription description = TqrElszamolas(agency, m_lines->statements());
     report::DatasetRows rows(*m_lines);
-    if (how != Output::Pdf) {
-        report::runReport(description, rows, how == Output::Print ? report::Output::Print : report::Output::Preview, this);
-        return;
-    }
-    report::ReportLayout layout(description, rows, QDateTime::currentDateTime());
-    report::savePdfAs(layout, this);
+    outputReport(m_db, [&](const Agency &agency) { return TqrElszamolas(agency, m_lines->statements()); }, rows, how, this);
 }
 
 void Tfrm_Elszamolas::exportRows()

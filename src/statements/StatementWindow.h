@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportPrinting.h"
 #include "statements/StatementLines.h"
 #include "statements/Statements.h"
 
@@ -48,8 +49,7 @@ public:
 
     // Numbers and records the shown statements.
     void issue();
-    enum class Output { Print, Preview, Pdf };
-    void output(Output how);
+    void output(report::Output how);
     void exportRows();
     // A PDF of each statement to its place's contact (kapcs_emil, else tul_emil).
     void sendByMail();
