@@ -28,6 +28,7 @@
 #include "statements/PersonalData.h"
 #include "statements/StatementLines.h"
 #include "statements/StatementWindow.h"
+#include "statements/TotalsWindow.h"
 #include "datastore/Table.h"
 
 #include <QAction>
@@ -227,6 +228,22 @@ int main(int argc, char *argv[])
         window->places().locate(QStringLiteral("ugyfel"), busiest);
         shootModal(out, QStringLiteral("occupancy.png"),
                    [window] { window->action(QStringLiteral("aFoglaltsag"))->trigger(); });
+        // The statements of that place for the month, the totals check, and
+        // the bookings of the booker of its first booking.
+        shootModal(out, QStringLiteral("statement.png"), [window, &db, busiest, month] {
+            lodrin::Tfrm_Elszamolas statement(db, {busiest.toInt()}, month, month.addMonths(1).addDays(-1),
+                                              QStringLiteral("admin"), window);
+            statement.exec();
+        });
+        shootModal(out, QStringLiteral("totals-check.png"),
+                   [window, &db] { lodrin::OsszesitokNyit(db, 0, QStringLiteral("admin"), window); });
+        const int booker = lodrin::Query::scalar(db, QStringLiteral("SELECT foglalo FROM foglalas WHERE ugyfel = :u "
+                                                                    "AND foglalo IS NOT NULL ORDER BY dat_tol LIMIT 1"),
+                                                 {{QStringLiteral("u"), busiest}})
+                               .value_or(QVariant())
+                               .toInt();
+        shootModal(out, QStringLiteral("booker-bookings.png"),
+                   [window, &db, booker] { lodrin::MegrendeloFoglalasaiNyit(db, booker, window); });
         window->places().moveTo(3);
         writeReports(out, db, window->places(), busiest.toInt());
         app.quit();
