@@ -195,6 +195,8 @@ Tfrm_MegrendeloFoglalasai::Tfrm_MegrendeloFoglalasai(Database &db, int booker, Q
         columns.append({QString::fromLatin1(field), {}});
     m_grid = new DataGrid(m_query, columns, this);
     m_grid->setObjectName(QStringLiteral("grid"));
+    // Every column in view at the window's width.
+    m_grid->setColumnShares({0.06, 0.17, 0.09, 0.09, 0.04, 0.04, 0.10, 0.09, 0.07, 0.08, 0.08, 0.09}, 33);
     layout->addWidget(m_grid, 1);
     gridPopup(m_grid, {{out.print, out.preview, out.pdf, aExcelbe}});
     ShortcutPriority::install(this);

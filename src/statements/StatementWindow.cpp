@@ -212,6 +212,8 @@ void Tfrm_Elszamolas::build()
         columns.append({QString::fromLatin1(name), {}});
     m_grid = new DataGrid(m_lines, columns, this);
     m_grid->setObjectName(QStringLiteral("grid"));
+    // Every column in view at the window's width.
+    m_grid->setColumnShares({0.07, 0.12, 0.055, 0.125, 0.09, 0.09, 0.03, 0.03, 0.075, 0.065, 0.06, 0.06, 0.06, 0.07}, 33);
     layout->addWidget(m_grid, 1);
     gridPopup(m_grid, {{out.print, out.preview, out.pdf, aExcelbe, aLevel}});
     connect(m_basis, &QComboBox::currentIndexChanged, this, [this] {

@@ -42,10 +42,13 @@ Tfrm_Osszesitok::Tfrm_Osszesitok(Database &db, int place, const QString &user, Q
     m_state->setObjectName(QStringLiteral("lbl_allapot"));
     m_table->setObjectName(QStringLiteral("grid"));
     m_table->setColumnCount(5);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("szálláshely"), QStringLiteral("össz.díj"),
-                                        QStringLiteral("foglalások díja"), QStringLiteral("össz.jut"),
-                                        QStringLiteral("foglalások jutaléka")});
+    const QStringList captions{QStringLiteral("szálláshely"), QStringLiteral("össz.díj"), QStringLiteral("foglalások díja"),
+                               QStringLiteral("össz.jut"), QStringLiteral("foglalások jutaléka")};
+    m_table->setHorizontalHeaderLabels(captions);
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The amounts' columns as wide as their captions: no walk over the rows.
+    for (int column = 1; column < 5; ++column)
+        m_table->setColumnWidth(column, m_table->horizontalHeader()->fontMetrics().horizontalAdvance(captions.at(column)) + 24);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
 
