@@ -105,14 +105,18 @@ bool ensureStore(const QString &folder, int places)
     return true;
 }
 
-int takePlaces(QStringList &args, int fallback)
+int openSizedStore(QStringList &args, int fallback, const QString &usage, Database &db)
 {
-    const qsizetype at = args.indexOf(QStringLiteral("--places"));
-    if (at < 0)
-        return fallback;
-    const int places = std::max(0, args.value(at + 1).toInt());
-    args.remove(at, std::min<qsizetype>(2, args.size() - at));
-    return places;
+    int places = fallback;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--places")); at >= 0) {
+        places = std::max(0, args.value(at + 1).toInt());
+        args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    }
+    if (places == 0) {
+        print(usage);
+        return 0;
+    }
+    return openStore(db, args.value(0, storeFolder(places)), places) ? places : -1;
 }
 
 int busiestPlace(Database &db)

@@ -49,9 +49,11 @@ std::optional<int> createStoreIfAsked(const QStringList &args);
 // createStoreIfAsked first), and says how long that took.
 bool ensureStore(const QString &folder, int places = kDefaultPlaces);
 
-// Takes "--places N" out of `args`: N, `fallback` when it is absent, 0 when
-// N is not a positive number.
-int takePlaces(QStringList &args, int fallback);
+// The store of a benchmark sized by "--places N" (`fallback` without it) in
+// the folder left in `args` (by default that size's), made when missing and
+// opened on `db`: the size; 0 with `usage` printed for a bad argument, −1
+// with the reason printed when the store cannot be had.
+int openSizedStore(QStringList &args, int fallback, const QString &usage, Database &db);
 
 // The place with the most bookings in `db`.
 int busiestPlace(Database &db);

@@ -91,15 +91,10 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments().mid(1);
     if (const std::optional<int> created = bench::createStoreIfAsked(args))
         return *created;
-    const int places = bench::takePlaces(args, 1000000);
-    if (places == 0) {
-        print(QStringLiteral("usage: bench_occupancy [--places N] [MAPPA]\n"));
-        return 2;
-    }
-    const QString folder = args.value(0, bench::storeFolder(places));
     Database db(QStringLiteral("bench"));
-    if (!bench::openStore(db, folder, places))
-        return 1;
+    const int places = bench::openSizedStore(args, 1000000, QStringLiteral("usage: bench_occupancy [--places N] [MAPPA]\n"), db);
+    if (places <= 0)
+        return places == 0 ? 2 : 1;
     sqlite3 *raw = Database::rawHandle(db.connection());
     const auto scalar = [&db](const QString &sql) { return Query::scalar(db, sql).value_or(QVariant()); };
     const int busiest = bench::busiestPlace(db);

@@ -2,7 +2,6 @@
 
 #include "datastore/Format.h"
 
-
 namespace lodrin {
 
 using namespace reportparts;
