@@ -25,9 +25,11 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVariantMap>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 // For a test of what only SQLite has (its trace, its transaction state).
@@ -105,6 +107,33 @@ public:
     ~TestStore() { db.close(); }
 
     bool isValid() const { return m_ok; }
+
+    // Runs `work` at `desks` desks at the same moment, each on a connection
+    // of its own to this store and in a thread of its own; `work` says what
+    // failed there (empty: nothing). What failed at every desk.
+    QStringList atDesksAtOnce(int desks, const std::function<QString(Database &db, int desk)> &work)
+    {
+        const StoreAddress address = db.address();
+        QList<QString> failures(desks);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int d = 0; d < desks; ++d)
+            threads.emplace_back(QThread::create([&, d] {
+                Database desk(uniqueConnectionName("asztal"));
+                QString error;
+                failures[d] = desk.open(address, &error, Database::WarmUp::No) ? work(desk, d) : error;
+                desk.close();
+            }));
+        for (auto &thread : threads)
+            thread->start();
+        QStringList failed;
+        for (int d = 0; d < desks; ++d) {
+            if (!threads[d]->wait(120000))
+                failed.append(QStringLiteral("desk %1 did not finish").arg(d));
+            if (!failures.at(d).isEmpty())
+                failed.append(failures.at(d));
+        }
+        return failed;
+    }
     QString folder() const { return m_dir.path(); }
 
     // Where Lodrin.ini's [Server] places this store: the server's database,

@@ -5,7 +5,6 @@
 #include "common/TestStore.h"
 
 #include <QTest>
-#include <QThread>
 
 #include <memory>
 
@@ -299,37 +298,20 @@ void TestSeged::desksStoringAtOnceNeverShareANumber()
     TestStore store;
     constexpr int kDesks = 3;
     constexpr int kPlacesEach = 15;
-    QStringList failures[kDesks];
-    std::unique_ptr<QThread> desks[kDesks];
-    for (int d = 0; d < kDesks; ++d) {
-        desks[d].reset(QThread::create([&store, &failures, d] {
-            Database db(lodrin::test::uniqueConnectionName("asztal"));
+    const QStringList failures = store.atDesksAtOnce(kDesks, [](Database &db, int d) {
+        Table places(db, "ugyfel");
+        if (!places.open())
+            return places.lastError();
+        for (int i = 0; i < kPlacesEach; ++i) {
+            QString notice;
             QString error;
-            if (!db.open(store.db.address(), &error, Database::WarmUp::No)) {
-                failures[d].append(error);
-                return;
-            }
-            {
-                Table places(db, "ugyfel");
-                if (!places.open())
-                    failures[d].append(places.lastError());
-                for (int i = 0; i < kPlacesEach && failures[d].isEmpty(); ++i) {
-                    QString notice;
-                    if (!startNumbered(places, kNumbered)
-                        || !places.setValue("ugyfel_nev", QStringLiteral("%1/%2").arg(d).arg(i))
-                        || !postNumbered(places, kNumbered, &notice, &error))
-                        failures[d].append(error.isEmpty() ? places.lastError() : error);
-                }
-            }
-            db.close();
-        }));
-    }
-    for (auto &desk : desks)
-        desk->start();
-    for (auto &desk : desks)
-        QVERIFY(desk->wait(120000));
-    for (const QStringList &failed : failures)
-        QVERIFY2(failed.isEmpty(), qPrintable(failed.join('\n')));
+            if (!startNumbered(places, kNumbered) || !places.setValue("ugyfel_nev", QStringLiteral("%1/%2").arg(d).arg(i))
+                || !postNumbered(places, kNumbered, &notice, &error))
+                return error.isEmpty() ? places.lastError() : error;
+        }
+        return QString();
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
 
     QStringList expected;
     for (int n = 1; n <= kDesks * kPlacesEach; ++n)

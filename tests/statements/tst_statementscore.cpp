@@ -6,7 +6,6 @@
 #include "statements/Erasure.h"
 #include "statements/Statements.h"
 
-#include <QThread>
 #include <QtTest>
 
 using namespace lodrin;
@@ -179,32 +178,18 @@ void TestStatementsCore::desksIssuingAtOnce()
 {
     constexpr int kDesks = 2;
     constexpr int kIssues = 15;
-    QStringList failures[kDesks];
-    std::unique_ptr<QThread> desks[kDesks];
-    const StoreAddress address = m_store->db.address();
-    for (int d = 0; d < kDesks; ++d)
-        desks[d].reset(QThread::create([&failures, &address, d] {
-            Database db(lodrin::test::uniqueConnectionName("asztal"));
-            QString error;
-            if (!db.open(address, &error, Database::WarmUp::No)) {
-                failures[d].append(error);
-                return;
-            }
-            Register reg(db);
-            for (int i = 0; i < kIssues && failures[d].isEmpty(); ++i) {
-                QList<CommissionStatement> out;
-                if (!reg.compose({1, 2}, QDate(2025, 7, 1), QDate(2025, 7, 31), Basis::Arrival, &out, &error)
-                    || !reg.issue(&out, QDate(2025, 8, 3), QStringLiteral("asztal%1").arg(d), &error))
-                    failures[d].append(error);
-            }
-            db.close();
-        }));
-    for (auto &desk : desks)
-        desk->start();
-    for (auto &desk : desks)
-        QVERIFY(desk->wait(120000));
-    for (const QStringList &failed : failures)
-        QVERIFY2(failed.isEmpty(), qPrintable(failed.join('\n')));
+    const QStringList failures = m_store->atDesksAtOnce(kDesks, [](Database &db, int d) {
+        Register reg(db);
+        QString error;
+        for (int i = 0; i < kIssues; ++i) {
+            QList<CommissionStatement> out;
+            if (!reg.compose({1, 2}, QDate(2025, 7, 1), QDate(2025, 7, 31), Basis::Arrival, &out, &error)
+                || !reg.issue(&out, QDate(2025, 8, 3), QStringLiteral("asztal%1").arg(d), &error))
+                return error;
+        }
+        return QString();
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
 
     QStringList expected;
     for (int n = 1; n <= kDesks * kIssues * 2; ++n)
